@@ -1,0 +1,85 @@
+// The one working record of a conversion: options, the loaded song image, the header, the state
+// of the stream being walked and of the text emitter. Every operation of the program works on it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mml/text_buffer.h"
+#include "translate/loop_frame.h"
+#include "translate/pass_cache.h"
+
+namespace tobrel {
+
+// The first fault found in the song. `where` names the header, a title or a stream.
+struct Fault {
+  const char* what = nullptr;
+  std::string where;
+  std::uint32_t offset = 0;
+};
+
+struct Converter {
+  // Options.
+  std::int32_t columns = 78;
+  bool ticks = false;
+
+  // The song file's bytes, unchanged.
+  std::vector<std::uint8_t> image;
+
+  // Header. Offset 0 stands for absent.
+  std::vector<std::uint16_t> part_starts;
+  std::uint16_t pattern_table = 0;
+  std::int32_t part_count = 0;
+  std::uint16_t title = 0;
+  std::uint16_t title2 = 0;
+
+  // -1 while the pattern section is written.
+  std::int32_t part_index = 0;
+
+  // Stream state, reset before every walk.
+  std::array<LoopFrame, MAX_FRAMES> loop_stack{};
+  std::int32_t stack_depth = 0;  // frames in use
+  std::int32_t cur_length = 0;
+  std::int32_t call_mode = 0;
+  std::int32_t tie = 0;
+  std::int32_t octave = 0;
+  std::int32_t in_brace = 0;
+  std::int32_t brace_offset = 0;
+  std::int32_t brace_length = 0;
+  std::int32_t loop_point = 0;
+  std::int32_t bar_pos = 0;
+
+  // Emitter state.
+  TextBuffer text;
+  std::int32_t column = 0;
+  std::int32_t force_break = 0;
+
+  // Bookkeeping of a walk: the offset of the event being handled, events handled so far, whether
+  // text is written at all (the first walk of a part only looks for the loop point), and the
+  // passes of called streams seen so far.
+  std::uint32_t event_at = 0;
+  std::uint64_t events = 0;
+  bool writes_text = true;
+  PassCache passes;
+
+  std::FILE* out = stdout;
+  Fault fault;
+};
+
+// Status of a conversion; the entry adds its own statuses for the command line and the file.
+inline constexpr int STATUS_OK = 0;
+inline constexpr int STATUS_MALFORMED = 2;
+
+void reset_stream_state(Converter& c);
+
+// Records the first fault of the song; later ones are consequences of it and are dropped.
+void set_fault(Converter& c, const char* what, std::uint32_t offset);
+
+// Writes the whole document for the loaded image to `c.out`. Returns STATUS_OK, or
+// STATUS_MALFORMED with `c.fault` filled in; what was written before the fault stays written.
+int convert_song(Converter& c);
+
+}  // namespace tobrel

@@ -1,0 +1,52 @@
+// The file is read to its end in blocks rather than by its reported size, so that a directory, a
+// pipe or a file that changes while it is read is handled like any other read.
+#include "driver/load.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace tobrel {
+
+namespace {
+
+constexpr std::size_t BLOCK = std::size_t{1} << 16;
+// Sizes are held in signed 32 bits.
+constexpr std::size_t MAX_IMAGE = std::numeric_limits<std::int32_t>::max();
+
+bool report(const char* file_name, int error) {
+  std::fprintf(stderr, "%s: %s\n", file_name, std::strerror(error));
+  return false;
+}
+
+}  // namespace
+
+bool load_image(Converter& c, const char* file_name) {
+  std::FILE* file = std::fopen(file_name, "rb");
+  if (file == nullptr) return report(file_name, errno);
+  std::vector<std::uint8_t>& image = c.image;
+  image.clear();
+  std::size_t got = 0;
+  int error = 0;
+  for (;;) {
+    image.resize(got + BLOCK);
+    errno = 0;
+    const std::size_t n = std::fread(image.data() + got, 1, BLOCK, file);
+    got += n;
+    if (n < BLOCK) {
+      if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (got > MAX_IMAGE) {
+      error = EFBIG;
+      break;
+    }
+  }
+  std::fclose(file);
+  image.resize(got);
+  if (error != 0) return report(file_name, error);
+  return true;
+}
+
+}  // namespace tobrel

@@ -1,0 +1,33 @@
+// The one reader of the song image. Every byte of the file is read through these, so no read can
+// leave the image: a read past the end records a fault and yields 0, and the caller stops at the
+// next check of the fault.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/converter.h"
+
+namespace tobrel {
+
+inline constexpr const char* FAULT_END_OF_FILE = "unexpected end of file";
+
+inline std::uint8_t read_u8(Converter& c, std::uint32_t& at) {
+  if (at >= c.image.size()) {
+    set_fault(c, FAULT_END_OF_FILE, at);
+    return 0;
+  }
+  return c.image[at++];
+}
+
+inline std::int8_t read_s8(Converter& c, std::uint32_t& at) {
+  return static_cast<std::int8_t>(read_u8(c, at));
+}
+
+// Little-endian: low byte first.
+inline std::uint16_t read_u16(Converter& c, std::uint32_t& at) {
+  const std::uint8_t low = read_u8(c, at);
+  const std::uint8_t high = read_u8(c, at);
+  return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+}  // namespace tobrel

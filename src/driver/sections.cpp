@@ -1,0 +1,101 @@
+// Assembling the document. Each stream's text is collected whole and printed only when its walk
+// ends without a fault, so a faulty stream prints nothing of itself and nothing after it.
+#include "driver/sections.h"
+
+#include <string>
+
+#include "driver/header.h"
+#include "driver/reader.h"
+#include "driver/titles.h"
+#include "mml/emitter.h"
+#include "mml/names.h"
+#include "translate/walker.h"
+
+namespace tobrel {
+
+namespace {
+
+void print_text(Converter& c, std::string_view line_end) {
+  const std::string_view text = buffer_text(c.text);
+  std::fwrite(text.data(), 1, text.size(), c.out);
+  std::fwrite(line_end.data(), 1, line_end.size(), c.out);
+}
+
+std::string part_label(int index) {
+  const char letter = part_letter(index);
+  std::string label = "part ";
+  if (letter > ' ' && letter < 0x7F) {
+    label += letter;
+    label += ' ';
+  }
+  return label + "(index " + std::to_string(index) + ")";
+}
+
+bool fail_in(Converter& c, std::string where) {
+  c.fault.where = std::move(where);
+  return false;
+}
+
+}  // namespace
+
+bool write_pattern_section(Converter& c) {
+  if (c.pattern_table == 0) return true;
+  // Entries run to the end of the file; a last single byte makes no entry.
+  std::uint32_t at = c.pattern_table;
+  for (std::uint64_t k = 0; at + 2 <= c.image.size(); ++k) {
+    const std::uint16_t start = read_u16(c, at);
+    reset_stream_state(c);
+    c.call_mode = 1;
+    c.cur_length = 0;
+    c.part_index = -1;
+    buffer_clear(c.text);
+    const PatternName name = pattern_name(k);
+    emit(c, "!!", name.view(), "g ");
+    walk_stream(c, start);
+    if (c.fault.what != nullptr) {
+      return fail_in(c, "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
+    }
+    print_text(c, "\n");
+  }
+  std::fputc('\n', c.out);
+  return true;
+}
+
+bool write_part_block(Converter& c, int index) {
+  const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
+
+  // The first walk only learns the loop point, which the end-with-loop command names at the end.
+  // It writes no text, so it cannot see the text limit; a fault it meets is met again, or the
+  // text limit before it, by the second walk, whose flow is the same.
+  reset_stream_state(c);
+  c.part_index = index;
+  c.writes_text = false;
+  buffer_clear(c.text);
+  walk_stream(c, start);
+  const std::int32_t loop_point = c.fault.what == nullptr ? c.loop_point : 0;
+  c.fault = Fault{};
+
+  reset_stream_state(c);
+  c.part_index = index;
+  c.loop_point = loop_point;
+  buffer_clear(c.text);
+  const char head[] = {part_letter(index), ' '};
+  emit(c, std::string_view(head, sizeof head));
+  walk_stream(c, start);
+  if (c.fault.what != nullptr) return fail_in(c, part_label(index));
+  print_text(c, "\n\n");
+  return true;
+}
+
+int convert_song(Converter& c) {
+  if (!read_header(c) || !write_title_lines(c)) return STATUS_MALFORMED;
+  c.text = buffer_new();
+  if (!write_pattern_section(c)) return STATUS_MALFORMED;
+  for (int i = 0; i < c.part_count; ++i) {
+    if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
+    if (!write_part_block(c, i)) return STATUS_MALFORMED;
+  }
+  return STATUS_OK;
+}
+
+}  // namespace tobrel

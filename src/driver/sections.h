@@ -1,0 +1,15 @@
+// The document after the title lines: the pattern section and one block per present part.
+#pragma once
+
+#include "driver/converter.h"
+
+namespace tobrel {
+
+// One definition line per pattern table entry and an empty line after them; nothing at all when
+// the song has no pattern table. Returns false, with the fault recorded, on a faulty stream.
+bool write_pattern_section(Converter& c);
+
+// The block of part `index`, walked twice so that its loop point can be marked.
+bool write_part_block(Converter& c, int index);
+
+}  // namespace tobrel

@@ -1,0 +1,41 @@
+// Title bytes pass through unchanged but for the line feed, so a title cannot break its line.
+#include "driver/titles.h"
+
+#include "driver/reader.h"
+
+namespace tobrel {
+
+bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
+  title.clear();
+  if (offset >= c.image.size()) {
+    set_fault(c, FAULT_TITLE_PAST_END, offset);
+    return false;
+  }
+  for (std::uint32_t at = offset;;) {
+    if (at == c.image.size()) {
+      set_fault(c, FAULT_TITLE_UNTERMINATED, offset);
+      return false;
+    }
+    const std::uint8_t b = read_u8(c, at);
+    if (b == 0) return true;
+    title.push_back(b == '\n' ? ';' : static_cast<char>(b));
+  }
+}
+
+bool write_title_lines(Converter& c) {
+  std::string first;
+  std::string second;
+  if (c.title != 0 && !copy_title_text(c, c.title, first)) {
+    c.fault.where = "the first title";
+    return false;
+  }
+  if (c.title2 != 0 && !copy_title_text(c, c.title2, second)) {
+    c.fault.where = "the second title";
+    return false;
+  }
+  if (c.title != 0) std::fprintf(c.out, "#Title %s\n", first.c_str());
+  if (c.title2 != 0) std::fprintf(c.out, "#Title2 %s\n", second.c_str());
+  return true;
+}
+
+}  // namespace tobrel

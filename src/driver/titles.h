@@ -1,0 +1,21 @@
+// The title lines that open the document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/converter.h"
+
+namespace tobrel {
+
+inline constexpr const char* FAULT_TITLE_PAST_END = "title starts past the end of the file";
+inline constexpr const char* FAULT_TITLE_UNTERMINATED = "title without a terminating zero";
+
+// The title at `offset` with every line feed turned into ";". Returns false, with the fault
+// recorded, when the title does not end inside the file.
+bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title);
+
+// Checks both titles and writes their lines; nothing is written unless both are whole.
+bool write_title_lines(Converter& c);
+
+}  // namespace tobrel

@@ -1,0 +1,35 @@
+// Line wrapping. The test is made once per piece: a piece that would make the line reach the
+// column option starts a new line, so part lines hold at most columns - 1 characters, unless a
+// single piece is longer than that by itself.
+#include "mml/emitter.h"
+
+#include <cstdint>
+
+#include "mml/names.h"
+
+namespace tobrel {
+
+namespace {
+
+void append(Converter& c, std::string_view piece) {
+  if (!buffer_append(c.text, piece)) set_fault(c, FAULT_TEXT_LIMIT, c.event_at);
+}
+
+}  // namespace
+
+void emit_piece(Converter& c, std::string_view piece) {
+  if (!c.writes_text) return;
+  // Patterns (part index -1) are never wrapped. The comparison is signed: a column option of 0
+  // or less breaks before every piece.
+  const auto width = static_cast<std::int64_t>(c.column) + static_cast<std::int64_t>(piece.size());
+  if (c.part_index >= 0 && (c.force_break != 0 || width >= c.columns)) {
+    const char prefix[] = {'\n', part_letter(c.part_index), ' '};
+    append(c, {prefix, sizeof prefix});
+    c.force_break = 0;
+    c.column = 2;  // the prefix without its line feed
+  }
+  append(c, piece);
+  c.column += static_cast<std::int32_t>(piece.size());
+}
+
+}  // namespace tobrel

@@ -1,0 +1,15 @@
+// Notes and rests with their octave changes, lengths, tie marks and bar spaces.
+#pragma once
+
+#include "driver/converter.h"
+
+namespace tobrel {
+
+// Writes note `note` (REST for a rest) of `length` ticks. `companion` is set only on the nested
+// call that writes the companion note of a brace group.
+void write_note(Converter& c, int note, int length, bool companion = false);
+
+// Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.
+void advance_bar(Converter& c, int length);
+
+}  // namespace tobrel

@@ -1,0 +1,21 @@
+// A frame of the loop stack, pushed by a call or by a loop open.
+#pragma once
+
+#include <cstdint>
+
+namespace tobrel {
+
+// The loop stack of the format holds 32 slots; a frame takes three, so no more than 10 fit.
+inline constexpr int MAX_FRAMES = 10;
+
+enum class FrameKind : std::uint8_t { call, loop_open };
+
+// Offsets are 16-bit offsets from the first byte of the image.
+struct LoopFrame {
+  std::int32_t count = 0;
+  std::int32_t return_offset = 0;
+  std::int32_t target = 0;  // only a call sets it
+  FrameKind pushed_by = FrameKind::call;
+};
+
+}  // namespace tobrel

@@ -1,0 +1,95 @@
+// The walker's loop: one event per turn, dispatched on its class byte. Commands (0xE0 and up) go
+// to the command table; the terminator ends the stream or ends one pass of a called stream.
+#include "translate/walker.h"
+
+#include "driver/reader.h"
+#include "mml/emitter.h"
+#include "mml/length.h"
+#include "mml/names.h"
+#include "mml/note_writer.h"
+#include "translate/commands.h"
+
+namespace tobrel {
+
+namespace {
+
+constexpr std::uint8_t TERMINATOR = 0x00;
+constexpr std::uint8_t LONG_LENGTH = 0x7F;
+constexpr std::uint8_t FIRST_NOTE = 0x80;
+constexpr std::uint8_t FIRST_COMMAND = 0xE0;
+// A note byte b is note b - 116, so 0x80 is note 12, c in octave 0.
+constexpr int NOTE_BYTE_BIAS = 116;
+
+void write_pattern_call(Converter& c, std::uint8_t b) {
+  char area[LENGTH_TEXT_SIZE];
+  emit(c, "!", pattern_name(b - FIRST_NOTE).view(), "g", format_length(c, c.cur_length, area));
+  advance_bar(c, c.cur_length);
+}
+
+void set_length(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
+  int length = b;
+  if (b == LONG_LENGTH) {
+    const int d = read_u8(c, cursor);
+    length = d >= LONG_LENGTH ? d : d + 256;
+  }
+  c.cur_length = length;
+  if (c.in_brace != 0) c.brace_length = length;
+}
+
+// Returns true when the walk ends.
+bool end_pass_or_stream(Converter& c, std::uint32_t& cursor) {
+  if (c.stack_depth == 0) return true;
+  LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)];
+  if (frame.pushed_by != FrameKind::call) {
+    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.event_at);
+    return true;
+  }
+  end_pass(c, c.event_at);
+  if (--frame.count == 0) {
+    cursor = static_cast<std::uint32_t>(frame.return_offset);
+    --c.stack_depth;
+    request_line_break(c);
+  } else {
+    cursor = static_cast<std::uint32_t>(frame.target);
+    begin_pass(c, cursor);
+  }
+  return false;
+}
+
+}  // namespace
+
+void request_line_break(Converter& c) { c.force_break = 1; }
+
+void walk_stream(Converter& c, std::uint32_t start) {
+  std::uint32_t cursor = start;
+  while (c.fault.what == nullptr) {
+    c.event_at = cursor;
+    if (++c.events > MAX_EVENTS) {
+      set_fault(c, FAULT_EVENT_LIMIT, cursor);
+      return;
+    }
+    // The loop point is marked before the text of the event that begins there, never on an
+    // operand byte; offsets past 64 KiB are never marked.
+    if (c.loop_point != 0 && cursor == static_cast<std::uint32_t>(c.loop_point)) {
+      emit(c, " L ");
+      c.loop_point = 0;
+    }
+    const std::uint8_t b = read_u8(c, cursor);
+    if (c.fault.what != nullptr) return;
+    if (b >= FIRST_COMMAND) {
+      if (run_command(c, b, cursor) == END_STREAM) return;
+    } else if (b >= FIRST_NOTE) {
+      if ((c.call_mode & 1) != 0) {
+        write_pattern_call(c, b);
+      } else {
+        write_note(c, b - NOTE_BYTE_BIAS, c.cur_length);
+      }
+    } else if (b != TERMINATOR) {
+      set_length(c, b, cursor);
+    } else if (end_pass_or_stream(c, cursor)) {
+      return;
+    }
+  }
+}
+
+}  // namespace tobrel
