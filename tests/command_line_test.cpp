@@ -1,0 +1,132 @@
+// The built program: argument scan, usage text, loading and exit statuses.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "song_builder.h"
+
+namespace tobrel {
+namespace {
+
+using namespace testing;
+
+const char* const USAGE =
+    "Usage: tobrel [-tc] FILENAME.zek\n"
+    "    -cCOLUMNS\twrap every COLUMNs (default: 78)\n"
+    "    -t\t\tuse %ticks instead of beats\n";
+
+// A part of eight notes of 24 ticks with a bar space after the fourth: 23 characters, so the
+// column at which its line breaks shows the option's value.
+std::string song_file() {
+  Song song;
+  song.header({"A"}).label("A").bytes({24});
+  for (int i = 0; i < 8; ++i) song.bytes({note(60)});
+  song.bytes({0});
+  return temp_file("song.zek", song.build());
+}
+
+TEST(CommandLine, UsageForBadArguments) {
+  const std::string file = song_file();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"-t"},
+      {"-c40", "-t"},
+      {"-x", file},
+      {"-C40", file},
+      {"-", file},
+      {"/", file},
+      {file, "-t"},
+      {file, file},
+      {"-c40", "-x", file},
+      {"", file},
+      {"/songs/a.zek"},
+      {"-T", file},
+  };
+  for (const auto& args : cases) {
+    const ProgramRun run = run_program(args);
+    std::string label;
+    for (const std::string& a : args) label += "[" + a + "] ";
+    EXPECT_EQ(run.status, 255) << label;
+    EXPECT_EQ(run.out, USAGE) << label;
+    EXPECT_EQ(run.err, "") << label;
+  }
+}
+
+TEST(CommandLine, ColumnOptionForms) {
+  const std::string file = song_file();
+  const std::string one_line = "A o4c4c4c4c4 c4c4c4c4 \n\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{file}, one_line},
+      {{"-c12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c0x0C", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c016", file}, "A o4c4c4c4c4 \nA c4c4c4c4 \n\n"},
+      {{"-c09", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c-5", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c+12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c 12abc", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c99999999999", file}, one_line},
+      {{"-c-99999999999", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c12", "-c78", file}, one_line},
+      {{"/c12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-tc12", file}, "A o4c%24c%24c%24c%24 c%24c%24c%24c%24 \n\n"},
+      {{"-ct", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-txyz", "/t", file}, "A o4c%24c%24c%24c%24 c%24c%24c%24c%24 \n\n"},
+  };
+  for (const auto& k : cases) {
+    const ProgramRun run = run_program(k.args);
+    EXPECT_EQ(run.status, 0) << k.args[0];
+    EXPECT_EQ(run.out, k.out) << k.args[0];
+    EXPECT_EQ(run.err, "") << k.args[0];
+  }
+}
+
+TEST(CommandLine, FilesThatCannotBeRead) {
+  const std::string missing = "missing.zek";
+  const ProgramRun gone = run_program({missing});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.out, "");
+  EXPECT_EQ(gone.err, missing + ": No such file or directory\n");
+
+  const std::string folder = temp_folder("songs");
+  const ProgramRun directory = run_program({folder});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.out, "");
+  EXPECT_EQ(directory.err, folder + ": Is a directory\n");
+}
+
+TEST(CommandLine, MalformedSongs) {
+  const std::string empty = temp_file("empty.zek", {});
+  const ProgramRun run = run_program({empty});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, empty + ": unexpected end of file in the header at offset 0\n");
+
+  Song song;
+  song.header({"A"}, "", "title").label("A").bytes({0}).label("title").text("no end", false);
+  const std::string unterminated = temp_file("unterminated.zek", song.build());
+  const ProgramRun title = run_program({unterminated});
+  EXPECT_EQ(title.status, 2);
+  EXPECT_EQ(title.out, "");
+  EXPECT_EQ(title.err,
+            unterminated + ": title without a terminating zero in the first title at offset 10\n");
+}
+
+TEST(CommandLine, BothTitles) {
+  Song song;
+  song.header({}, "", "one", "two").label("one").text("First").label("two").text("Second");
+  const ProgramRun run = run_program({temp_file("titles.zek", song.build())});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "#Title First\n#Title2 Second\n");
+}
+
+TEST(CommandLine, FullDiskIsAFailure) {
+  const ProgramRun run = run_program({song_file()}, "/dev/full");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tobrel: cannot write standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace tobrel

@@ -1,0 +1,89 @@
+// Line wrapping and the part-letter prefix.
+#include <gtest/gtest.h>
+
+#include "mml/emitter.h"
+#include "mml/note_writer.h"
+#include "stream_fixture.h"
+#include "translate/walker.h"
+
+namespace tobrel {
+namespace {
+
+using testing::StreamFixture;
+
+// The one-part example song: T120, c d e f of 24 ticks in octave 4, g of 48 ticks, a rest.
+std::string example_part(int columns) {
+  StreamFixture f(0, columns);
+  Converter& c = f.c;
+  emit(c, "T", 120);
+  c.cur_length = 24;
+  for (const int n : {60, 62, 64, 65}) write_note(c, n, c.cur_length);
+  c.cur_length = 48;
+  write_note(c, 67, c.cur_length);
+  write_note(c, -1, c.cur_length);
+  return f.text();
+}
+
+TEST(Emit, WrapsTheExamplePartAtTheColumnOption) {
+  const struct {
+    int columns;
+    const char* text;
+  } cases[] = {
+      {78, "A T120o4c4d4e4f4 g2r2 "},
+      // d4 would make the first line exactly 12 characters long.
+      {12, "A T120o4c4\nA d4e4f4 g2\nA r2 "},
+      // The line head stands alone, then every piece gets a line.
+      {3, "A \nA T120\nA o4\nA c4\nA d4\nA e4\nA f4\nA  \nA g2\nA r2\nA  "},
+      // The line head itself is broken before: the block begins with a line feed.
+      {0, "\nA A \nA T120\nA o4\nA c4\nA d4\nA e4\nA f4\nA  \nA g2\nA r2\nA  "},
+      {-5, "\nA A \nA T120\nA o4\nA c4\nA d4\nA e4\nA f4\nA  \nA g2\nA r2\nA  "},
+      {-2147483647 - 1, "\nA A \nA T120\nA o4\nA c4\nA d4\nA e4\nA f4\nA  \nA g2\nA r2\nA  "},
+  };
+  for (const auto& k : cases) EXPECT_EQ(example_part(k.columns), k.text) << "-c" << k.columns;
+}
+
+TEST(Emit, RequestedBreakComesBeforeTheNextPieceOnly) {
+  StreamFixture f;
+  emit(f.c, "T", 1);
+  request_line_break(f.c);
+  EXPECT_EQ(f.text(), "A T1") << "no break without a following piece";
+  emit(f.c, "V", 2);
+  emit(f.c, "V", 3);
+  EXPECT_EQ(f.text(), "A T1\nA V2V3");
+  EXPECT_EQ(f.c.column, 6);
+}
+
+TEST(Emit, PieceLongerThanALineIsWrittenWhole) {
+  StreamFixture f(0, 6);
+  emit(f.c, "E100,200,300,400");
+  emit(f.c, "T1");
+  EXPECT_EQ(f.text(), "A \nA E100,200,300,400\nA T1");
+}
+
+TEST(Emit, PatternLinesNeverBreak) {
+  StreamFixture f(-1, 3);
+  emit(f.c, "!!ag ");
+  for (int i = 0; i < 50; ++i) emit(f.c, "T", 120);
+  request_line_break(f.c);
+  emit(f.c, "V", 1);
+  const std::string text = f.text();
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(text.size(), 5 + 50 * 4 + 2);
+  EXPECT_EQ(f.c.force_break, 1) << "the request stays until the next reset";
+}
+
+TEST(Emit, PercentSignIsCopied) {
+  StreamFixture f;
+  emit(f.c, "c%24");
+  EXPECT_EQ(f.text(), "A c%24");
+}
+
+TEST(Emit, PartLetterZeroIsKeptAsAByte) {
+  StreamFixture f(191, 6);
+  emit(f.c, "T120");
+  emit(f.c, "V1");
+  EXPECT_EQ(f.text(), std::string("\0 \n\0 T120\n\0 V1", 14));
+}
+
+}  // namespace
+}  // namespace tobrel

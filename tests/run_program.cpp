@@ -1,0 +1,73 @@
+// Spawning the program under test with its output sent to files.
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tobrel::testing {
+
+namespace {
+
+const std::filesystem::path& temp_dir() {
+  // Never destroyed, so that the exit handler that removes the folder can still name it.
+  static const auto* const dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tobrel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(temp_dir()); });
+    return new std::filesystem::path(pattern);
+  }();
+  return *dir;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path path = temp_dir() / name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return name;
+}
+
+std::string temp_folder(const std::string& name) {
+  std::filesystem::create_directories(temp_dir() / name);
+  return name;
+}
+
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path) {
+  const std::filesystem::path out =
+      out_path.empty() ? temp_dir() / "stdout" : std::filesystem::path(out_path);
+  const std::filesystem::path err = temp_dir() / "stderr";
+  std::vector<char*> argv;
+  std::string exe = TOBREL_EXE;
+  argv.push_back(exe.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (chdir(temp_dir().c_str()) != 0) _exit(126);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+             out_path.empty() ? slurp(out) : "", slurp(err)};
+}
+
+}  // namespace tobrel::testing

@@ -1,0 +1,24 @@
+// Runs the built program with arguments and captures its streams and exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tobrel::testing {
+
+struct ProgramRun {
+  int status;  // the exit status as the shell sees it, 0 to 255
+  std::string out;
+  std::string err;
+};
+
+// Standard output goes to `out_path` when one is given; `ProgramRun::out` is then empty.
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path = "");
+
+// The program runs in a fresh temporary folder, removed when the test process ends: a file name
+// that begins with "/" would be taken for an option.
+std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes);
+std::string temp_folder(const std::string& name);
+
+}  // namespace tobrel::testing

@@ -1,0 +1,96 @@
+// Whole documents: title lines, the pattern section and the part blocks.
+#include <gtest/gtest.h>
+
+#include "convert.h"
+#include "song_builder.h"
+
+namespace tobrel {
+namespace {
+
+using namespace testing;
+
+std::string out_of(std::initializer_list<int> bytes, int columns = 78, bool ticks = false) {
+  Song song;
+  song.bytes(bytes);
+  const Conversion result = convert(song.build(), columns, ticks);
+  EXPECT_EQ(result.status, 0) << result.fault;
+  return result.out;
+}
+
+TEST(Sections, WorkedExamples) {
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0}), "A \n\n");
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0xE2, 0x0C, 0x00}),
+            "A T120 L o4c4\n\n");
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0x00}),
+            "A T120o4c4\n\n");
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0xB2, 0xB4, 0xB5,
+                    0x30, 0xB7, 0xE0, 0x00}),
+            "A T120o4c4d4e4f4 g2r2 \n\n");
+  const std::initializer_list<int> pattern_song = {0x01, 0x0B, 0x00, 0x0C, 0x00, 0x00, 0x00,
+                                                   0x00, 0x00, 0x81, 0x00, 0x00, 0x09, 0x00};
+  EXPECT_EQ(out_of(pattern_song), "!!ag !bg \n\nA \n\n");
+  EXPECT_EQ(out_of(pattern_song, 78, true), "!!ag !bg%0 \n\nA \n\n");
+}
+
+TEST(Sections, NoMarkerForOffsetZeroOrAnOffsetNoEventStartsAt) {
+  // End-with-loop naming 0, then naming the operand of the tempo command (offset 10).
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0xE2, 0x00, 0x00}),
+            "A T120o4c4\n\n");
+  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0xE2, 0x0A, 0x00}),
+            "A T120o4c4\n\n");
+}
+
+TEST(Sections, PartsKeepTheirLettersAndShareStreams) {
+  Song song;
+  song.header({"", "", "P", "P", "", "Q"}).label("P").bytes({0xE7, 1, 0}).label("Q").bytes({0});
+  EXPECT_EQ(convert(song.build()).out, "C T1\n\nD T1\n\nF \n\n");
+}
+
+TEST(Sections, NoParts) {
+  Song song;
+  song.header({}, "patterns").label("p0").bytes({0}).label("patterns").ref("p0");
+  EXPECT_EQ(convert(song.build()).out, "!!ag \n\n");
+}
+
+TEST(Sections, PatternTableForms) {
+  const auto document = [](int table_offset, std::initializer_list<int> table) {
+    Song song;
+    song.bytes({1}).ref("A").word(table_offset).word(0).word(0).label("A").bytes({0xE7, 1, 0});
+    return convert(song.bytes(table).build()).out;
+  };
+  EXPECT_EQ(document(0, {}), "A T1\n\n") << "absent: not even the empty line";
+  EXPECT_EQ(document(12, {}), "\nA T1\n\n") << "at the end of the file";
+  EXPECT_EQ(document(500, {}), "\nA T1\n\n") << "past the end of the file";
+  EXPECT_EQ(document(12, {9}), "\nA T1\n\n") << "a single byte makes no entry";
+  // Three entries up to the end, each naming offset 9, the part's tempo command.
+  EXPECT_EQ(document(12, {9, 0, 9, 0, 9, 0}), "!!ag T1\n!!bg T1\n!!cg T1\n\nA T1\n\n");
+  EXPECT_EQ(document(12, {0, 0, 9}), "!!ag \n\nA T1\n\n") << "an entry of 0 walks the header";
+}
+
+TEST(Sections, PatternLinesStartInCallModeWithoutALength) {
+  Song song;
+  song.header({"A"}, "table").label("A").bytes({0});
+  // Calls before and after a length; the zero-length note form once call mode is off.
+  song.label("p0").bytes({pattern_call(1), 48, pattern_call(27), op::MODE, 0, note(60), 0});
+  song.label("p1").bytes({op::MODE, 0, note(60), op::NOTE, 60, 24, note(60), 0});
+  song.label("table").ref("p0").ref("p1");
+  EXPECT_EQ(convert(song.build()).out,
+            "!!ag !bg !bbg2=0o4c2 \n!!bg =0?o4c?o4co4c4\n\nA \n\n");
+  EXPECT_EQ(convert(song.build(), 78, true).out,
+            "!!ag !bg%0 !bbg%48=0o4c%48 \n!!bg =0?o4c?o4co4c%24\n\nA \n\n");
+}
+
+TEST(Sections, ColumnsBreakPartLinesButNeverPatternLines) {
+  Song song;
+  song.header({"A"}, "table").label("A").call("p", 1).bytes({0});
+  song.label("p").bytes({24, op::MODE, 0});
+  for (int i = 0; i < 30; ++i) song.bytes({note(60)});
+  song.bytes({0}).label("table").ref("p");
+  const std::string out = convert(song.build(), 12).out;
+  const std::string pattern_line = out.substr(0, out.find('\n'));
+  EXPECT_EQ(pattern_line.size(), 5 + 2 + 2 + 30 * 2 + 7);  // "!!ag ", "=0", "o4", bar spaces
+  EXPECT_EQ(out.substr(out.find("\n\n") + 2, 27), "A =0o4c4c4\nA c4c4 c4c4\nA c4");
+}
+
+}  // namespace
+}  // namespace tobrel

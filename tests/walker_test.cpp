@@ -1,0 +1,118 @@
+// Walking streams: lengths, calls and their passes, the loop-point marker, bar positions.
+#include <gtest/gtest.h>
+
+#include "convert.h"
+#include "part_text.h"
+#include "song_builder.h"
+
+namespace tobrel {
+namespace {
+
+using namespace testing;
+
+TEST(Walker, Lengths) {
+  const struct {
+    std::initializer_list<int> stream;
+    const char* text;
+  } cases[] = {
+      {{0x7F, 0x80, 0xB0}, "o4c%128"},
+      {{0x7F, 0x10, 0xB0}, "o4c%272"},
+      {{0x7F, 0x7F, 0xB0}, "o4c%127"},
+      {{0x7F, 0x00, 0xB0}, "o4c%256"},
+      {{0x18, 0x30, 0xB0}, "o4c2"},
+      {{0x01, 0xB0, 0x7E, 0xB0}, "o4c96c%126"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(part_text(k.stream), k.text);
+}
+
+TEST(Walker, PatternCallsInCallMode) {
+  EXPECT_EQ(part_text({0x18, 0xF0, 0x01, 0x9A, 0x80, 0xDF, 0x80, 0xF0, 0x00, 0x80}),
+            "=1!abg4!ag4!rdg4!ag4 =0>c4");
+}
+
+// Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.
+std::string call_song(int count, bool note_after = true) {
+  Song song;
+  song.header({"A"}).label("A").call("S", count);
+  if (note_after) song.bytes({note(62)});
+  song.bytes({op::END}).label("S").bytes({24, note(60), op::END});
+  return convert(song.build()).out;
+}
+
+TEST(Walker, CallRepeatsTheStreamThenBreaksTheLine) {
+  EXPECT_EQ(call_song(1), "A o4c4\nA d4\n\n");
+  EXPECT_EQ(call_song(2), "A o4c4c4\nA d4\n\n") << "the second pass needs no octave change";
+  EXPECT_EQ(call_song(2, false), "A o4c4c4\n\n") << "no break without a piece after it";
+}
+
+TEST(Walker, LongCallWrapsLikeAnyText) {
+  const std::string out = call_song(255);
+  std::size_t notes = 0;
+  for (std::size_t at = out.find("c4"); at != std::string::npos; at = out.find("c4", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 255u);
+  std::size_t line_start = 0;
+  for (std::size_t end = out.find('\n'); end != std::string::npos; end = out.find('\n', end + 1)) {
+    EXPECT_LT(end - line_start, 78u);
+    line_start = end + 1;
+  }
+  EXPECT_EQ(out.substr(out.size() - 10), "c4\nA d4 \n\n") << "the 256th note ends a bar";
+}
+
+TEST(Walker, NestedCallsReturnToTheirCallers) {
+  Song song;
+  song.header({"A"}).label("A").call("outer", 2).bytes({note(64), op::END});
+  song.label("outer").bytes({24, note(60)}).call("inner", 2).bytes({note(62), op::END});
+  song.label("inner").bytes({note(72), op::END});
+  EXPECT_EQ(convert(song.build()).out, "A o4c4>c4c4\nA <d4 c4>c4c4\nA <d4 \nA e4\n\n");
+}
+
+TEST(Walker, PassesFollowTheRunningState) {
+  // Two notes of 32 ticks: the bar line falls in a different place in each pass.
+  Song song;
+  song.header({"A"}).label("A").bytes({32}).call("S", 3).bytes({op::END});
+  song.label("S").bytes({note(60), note(72), op::END});
+  EXPECT_EQ(convert(song.build()).out, "A o4c3>c3<c3 >c3<c3>c3 \n\n");
+}
+
+// A part that reaches the end-with-loop command naming `loop`, with an event at every label.
+std::string loop_song(const std::string& loop) {
+  Song song;
+  song.header({"A"}).label("A").label("start").bytes({0xE7}).label("operand").bytes({120});
+  song.call("S", 2).label("after").bytes({24, note(60)}).end_with_loop(loop);
+  song.label("S").bytes({note(62)}).label("in_s").bytes({note(64), op::END});
+  song.label("nowhere");
+  return convert(song.build()).out;
+}
+
+TEST(Walker, LoopPointMarker) {
+  const struct {
+    const char* loop;
+    const char* out;
+  } cases[] = {
+      {"start", "A  L T120o4d24e24d24e24\nA c4\n\n"},
+      {"after", "A T120o4d24e24d24e24\nA  L c4\n\n"},
+      {"in_s", "A T120o4d24 L e24d24e24\nA c4\n\n"},
+      {"operand", "A T120o4d24e24d24e24\nA c4\n\n"},
+      {"", "A T120o4d24e24d24e24\nA c4\n\n"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(loop_song(k.loop), k.out) << k.loop;
+}
+
+TEST(Walker, LoopPointBeforeALengthByteMarksTheNextText) {
+  Song song;
+  song.header({"A"}).label("A").bytes({0xE7, 1}).label("L").bytes({24, 24, note(60)});
+  song.end_with_loop("L");
+  EXPECT_EQ(convert(song.build()).out, "A T1 L o4c4\n\n");
+}
+
+TEST(Walker, EndWithLoopInsideACalledStreamEndsTheWalk) {
+  Song song;
+  song.header({"A"}).label("A").bytes({24}).call("S", 3).bytes({note(72), op::END});
+  song.label("S").bytes({note(60), op::LOOP_OPEN, 2}).end_with_loop("A");
+  EXPECT_EQ(convert(song.build()).out, "A  L o4c4[\n\n");
+}
+
+}  // namespace
+}  // namespace tobrel
