@@ -27,19 +27,9 @@ std::string song_file() {
 TEST(CommandLine, UsageForBadArguments) {
   const std::string file = song_file();
   const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"-t"},
-      {"-c40", "-t"},
-      {"-x", file},
-      {"-C40", file},
-      {"-", file},
-      {"/", file},
-      {file, "-t"},
-      {file, file},
-      {"-c40", "-x", file},
-      {"", file},
-      {"/songs/a.zek"},
-      {"-T", file},
+      {},          {"-t"},           {"-c40", "-t"}, {"-x", file}, {"-C40", file},
+      {"-", file}, {"/", file},      {file, "-t"},   {file, file}, {"-c40", "-x", file},
+      {"", file},  {"/songs/a.zek"}, {"-T", file},
   };
   for (const auto& args : cases) {
     const ProgramRun run = run_program(args);
@@ -62,13 +52,16 @@ TEST(CommandLine, ColumnOptionForms) {
       {{"-c12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
       {{"-c0x0C", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
       {{"-c016", file}, "A o4c4c4c4c4 \nA c4c4c4c4 \n\n"},
-      {{"-c09", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c09", file},
+       "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
       {{"-c", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
-      {{"-c-5", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c-5", file},
+       "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
       {{"-c+12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
       {{"-c 12abc", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
       {{"-c99999999999", file}, one_line},
-      {{"-c-99999999999", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      {{"-c-99999999999", file},
+       "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
       {{"-c12", "-c78", file}, one_line},
       {{"/c12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
       {{"-tc12", file}, "A o4c%24c%24c%24c%24 c%24c%24c%24c%24 \n\n"},

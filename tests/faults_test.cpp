@@ -26,13 +26,25 @@ TEST(Faults, EachFaultStopsAtTheFaultyPart) {
     std::function<void(Song&)> stream;
     const char* fault;
   } cases[] = {
-      {"runs off the end", [](Song& s) { s.bytes({op::TEMPO, 2, 24}); },
+      {"runs off the end",
+       [](Song& s) {
+         s.bytes({op::TEMPO, 2, 24});
+       },
        "unexpected end of file in part B (index 1) at offset 19"},
-      {"operand past the end", [](Song& s) { s.bytes({op::ENVELOPE, 1, 2}); },
+      {"operand past the end",
+       [](Song& s) {
+         s.bytes({op::ENVELOPE, 1, 2});
+       },
        "unexpected end of file in part B (index 1) at offset 19"},
-      {"call target past the end", [](Song& s) { s.bytes({op::CALL, 0xFF, 0x00, 1}); },
+      {"call target past the end",
+       [](Song& s) {
+         s.bytes({op::CALL, 0xFF, 0x00, 1});
+       },
        "unexpected end of file in part B (index 1) at offset 255"},
-      {"call count 0", [](Song& s) { s.bytes({op::VOLUME, 1, op::CALL, 12, 0, 0, 0}); },
+      {"call count 0",
+       [](Song& s) {
+         s.bytes({op::VOLUME, 1, op::CALL, 12, 0, 0, 0});
+       },
        "call with a count of 0 in part B (index 1) at offset 18"},
       {"eleven frames",
        [](Song& s) {
@@ -40,12 +52,20 @@ TEST(Faults, EachFaultStopsAtTheFaultyPart) {
          s.bytes({0});
        },
        "more than 10 calls and loops open in part B (index 1) at offset 36"},
-      {"loop close without a frame", [](Song& s) { s.bytes({op::LOOP_CLOSE, 0}); },
+      {"loop close without a frame",
+       [](Song& s) {
+         s.bytes({op::LOOP_CLOSE, 0});
+       },
        "loop close without a loop open in part B (index 1) at offset 16"},
       {"loop close on a call frame",
-       [](Song& s) { s.label("B2").call("S", 1).bytes({0}).label("S").bytes({op::LOOP_CLOSE, 0}); },
+       [](Song& s) {
+         s.label("B2").call("S", 1).bytes({0}).label("S").bytes({op::LOOP_CLOSE, 0});
+       },
        "loop close without a loop open in part B (index 1) at offset 21"},
-      {"terminator in a loop", [](Song& s) { s.bytes({op::LOOP_OPEN, 2, note(60), 0}); },
+      {"terminator in a loop",
+       [](Song& s) {
+         s.bytes({op::LOOP_OPEN, 2, note(60), 0});
+       },
        "stream ends inside a loop in part B (index 1) at offset 19"},
   };
   for (const auto& k : cases) {
@@ -89,10 +109,11 @@ TEST(Faults, PartLetterOutsidePrintableAsciiIsNamedByIndexOnly) {
 Song nested_calls(int levels, std::initializer_list<int> innermost) {
   Song song;
   song.header({"A"}).label("A").call("L1", 255).bytes({0});
+  const auto name = [](int level) { return std::string("L") + std::to_string(level); };
   for (int level = 1; level < levels; ++level) {
-    song.label("L" + std::to_string(level)).call("L" + std::to_string(level + 1), 255).bytes({0});
+    song.label(name(level)).call(name(level + 1), 255).bytes({0});
   }
-  song.label("L" + std::to_string(levels)).bytes(innermost).bytes({0});
+  song.label(name(levels)).bytes(innermost).bytes({0});
   return song;
 }
 
@@ -100,14 +121,16 @@ TEST(Faults, EndlessExpansionIsStoppedByTheEventLimit) {
   const Conversion result = convert(nested_calls(9, {24}).build());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.fault, "more than 268435456 events in one walk in part A (index 0) at offset 55");
+  EXPECT_EQ(result.fault,
+            "more than 268435456 events in one walk in part A (index 0) at offset 55");
 }
 
 TEST(Faults, EndlessTextIsStoppedByTheTextLimit) {
   const Conversion result = convert(nested_calls(9, {note(60)}).build());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.fault, "text of the stream longer than 256 MiB in part A (index 0) at offset 54");
+  EXPECT_EQ(result.fault,
+            "text of the stream longer than 256 MiB in part A (index 0) at offset 54");
 }
 
 }  // namespace

@@ -20,14 +20,15 @@ std::string length_text(int length, bool ticks) {
 
 TEST(FormatLength, BeatFormFromZeroToAWholeNote) {
   // Every length not listed has no exact note value and is written in ticks.
-  const std::map<int, std::string> exact = {
-      {0, ""},   {1, "96"}, {2, "48"}, {3, "32"}, {4, "24"}, {5, "17"}, {6, "16"},
-      {7, "13"}, {8, "12"}, {9, "10"}, {10, "9"}, {12, "8"}, {13, "7"}, {16, "6"},
-      {19, "5"}, {24, "4"}, {32, "3"}, {48, "2"}, {96, "1"}};
+  const std::map<int, std::string> exact = {{0, ""},   {1, "96"}, {2, "48"}, {3, "32"}, {4, "24"},
+                                            {5, "17"}, {6, "16"}, {7, "13"}, {8, "12"}, {9, "10"},
+                                            {10, "9"}, {12, "8"}, {13, "7"}, {16, "6"}, {19, "5"},
+                                            {24, "4"}, {32, "3"}, {48, "2"}, {96, "1"}};
   for (int length = 0; length <= 96; ++length) {
     const auto found = exact.find(length);
-    const std::string expected =
-        found != exact.end() ? found->second : "%" + std::to_string(length);
+    std::string expected = "%";
+    expected += std::to_string(length);
+    if (found != exact.end()) expected = found->second;
     EXPECT_EQ(length_text(length, false), expected) << length << " ticks";
   }
 }

@@ -24,12 +24,22 @@ TEST(WriteNote, OctaveChangesFromAReset) {
     std::vector<int> sequence;
     const char* text;
   } cases[] = {
-      {{60}, "o4c4"},          {{60, 72}, "o4c4>c4"}, {{72, 71}, "o5c4<b4"},
-      {{60, 84}, "o4c4o6c4"},  {{12}, ">c4"},         {{13}, ">c+4"},
-      {{5}, ">f4"},            {{0}, "c4"},           {{60, 0}, "o4c4c4"},
-      {{24, 1}, "o1c4<c+4"},   {{-1}, "r4"},          {{60, -1, 72}, "o4c4r4>c4"},
+      {{60}, "o4c4"},
+      {{60, 72}, "o4c4>c4"},
+      {{72, 71}, "o5c4<b4"},
+      {{60, 84}, "o4c4o6c4"},
+      {{12}, ">c4"},
+      {{13}, ">c+4"},
+      {{5}, ">f4"},
+      {{0}, "c4"},
+      {{60, 0}, "o4c4c4"},
+      {{24, 1}, "o1c4<c+4"},
+      {{-1}, "r4"},
+      {{60, -1, 72}, "o4c4r4>c4"},
       // Brace companions can lie outside the note bytes; below note 1 no octave is written.
-      {{266}, "o21d4"},        {{-12}, "c4"},         {{-13}, "b4"},
+      {{266}, "o21d4"},
+      {{-12}, "c4"},
+      {{-13}, "b4"},
   };
   for (const auto& k : cases) {
     std::string label;

@@ -16,7 +16,8 @@ inline std::string part_text(std::initializer_list<int> stream, int columns = 10
   song.header({"A"}).label("A").bytes(stream).bytes({op::END});
   const Conversion result = convert(song.build(), columns, ticks);
   if (result.status != 0) return "fault: " + result.fault;
-  if (result.out.size() < 4 || result.out.compare(0, 2, "A ") != 0) return "bad block: " + result.out;
+  if (result.out.size() < 4 || result.out.compare(0, 2, "A ") != 0)
+    return "bad block: " + result.out;
   return result.out.substr(2, result.out.size() - 4);
 }
 

@@ -35,7 +35,8 @@ std::string slurp(const std::filesystem::path& path) {
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = temp_dir() / name;
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return name;
 }
 
@@ -67,7 +68,7 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
   int status = 0;
   waitpid(pid, &status, 0);
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-             out_path.empty() ? slurp(out) : "", slurp(err)};
+                    out_path.empty() ? slurp(out) : "", slurp(err)};
 }
 
 }  // namespace tobrel::testing

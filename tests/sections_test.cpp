@@ -23,8 +23,8 @@ TEST(Sections, WorkedExamples) {
             "A T120 L o4c4\n\n");
   EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0x00}),
             "A T120o4c4\n\n");
-  EXPECT_EQ(out_of({0x01, 0x09, 0, 0, 0, 0, 0, 0, 0, 0xE7, 0x78, 0x18, 0xB0, 0xB2, 0xB4, 0xB5,
-                    0x30, 0xB7, 0xE0, 0x00}),
+  EXPECT_EQ(out_of({0x01, 0x09, 0,    0,    0,    0,    0,    0,    0,    0xE7,
+                    0x78, 0x18, 0xB0, 0xB2, 0xB4, 0xB5, 0x30, 0xB7, 0xE0, 0x00}),
             "A T120o4c4d4e4f4 g2r2 \n\n");
   const std::initializer_list<int> pattern_song = {0x01, 0x0B, 0x00, 0x0C, 0x00, 0x00, 0x00,
                                                    0x00, 0x00, 0x81, 0x00, 0x00, 0x09, 0x00};
@@ -74,8 +74,7 @@ TEST(Sections, PatternLinesStartInCallModeWithoutALength) {
   song.label("p0").bytes({pattern_call(1), 48, pattern_call(27), op::MODE, 0, note(60), 0});
   song.label("p1").bytes({op::MODE, 0, note(60), op::NOTE, 60, 24, note(60), 0});
   song.label("table").ref("p0").ref("p1");
-  EXPECT_EQ(convert(song.build()).out,
-            "!!ag !bg !bbg2=0o4c2 \n!!bg =0?o4c?o4co4c4\n\nA \n\n");
+  EXPECT_EQ(convert(song.build()).out, "!!ag !bg !bbg2=0o4c2 \n!!bg =0?o4c?o4co4c4\n\nA \n\n");
   EXPECT_EQ(convert(song.build(), 78, true).out,
             "!!ag !bg%0 !bbg%48=0o4c%48 \n!!bg =0?o4c?o4co4c%24\n\nA \n\n");
 }

@@ -42,9 +42,13 @@ inline constexpr std::uint8_t OCTAVE_SHIFT = 0xFB;
 }  // namespace op
 
 // The note byte of note number n (60 is c in octave 4).
-constexpr std::uint8_t note(int n) { return static_cast<std::uint8_t>(n + 116); }
+constexpr std::uint8_t note(int n) {
+  return static_cast<std::uint8_t>(n + 116);
+}
 // The note byte that calls pattern k in call mode.
-constexpr std::uint8_t pattern_call(int k) { return static_cast<std::uint8_t>(0x80 + k); }
+constexpr std::uint8_t pattern_call(int k) {
+  return static_cast<std::uint8_t>(0x80 + k);
+}
 
 class Song {
  public:
@@ -73,8 +77,10 @@ class Song {
   // table and the two titles.
   Song& header(const std::vector<std::string>& parts, const std::string& patterns = "",
                const std::string& title = "", const std::string& title2 = "") {
-    if (parts.empty()) bytes({0, 0});
-    else bytes({static_cast<int>(parts.size())});
+    if (parts.empty())
+      bytes({0, 0});
+    else
+      bytes({static_cast<int>(parts.size())});
     for (const std::string& p : parts) ref(p);
     return ref(patterns).ref(title).ref(title2);
   }

@@ -1,4 +1,6 @@
 // tobrel: turns a compiled song file back into MML text.
 #include "driver/entry.h"
 
-int main(int argc, char** argv) { return tobrel::run(argc, argv); }
+int main(int argc, char** argv) {
+  return tobrel::run(argc, argv);
+}

@@ -53,7 +53,8 @@ bool write_pattern_section(Converter& c) {
     emit(c, "!!", name.view(), "g ");
     walk_stream(c, start);
     if (c.fault.what != nullptr) {
-      return fail_in(c, "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
+      return fail_in(c,
+                     "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
     }
     print_text(c, "\n");
   }

@@ -8,8 +8,8 @@
 namespace tobrel {
 
 // Semitone order; sharps are written with "+", flats never.
-inline constexpr std::array<std::string_view, 12> NOTE_NAMES = {
-    "c", "c+", "d", "d+", "e", "f", "f+", "g", "g+", "a", "a+", "b"};
+inline constexpr std::array<std::string_view, 12> NOTE_NAMES = {"c",  "c+", "d",  "d+", "e",  "f",
+                                                                "f+", "g",  "g+", "a",  "a+", "b"};
 
 inline constexpr int REST = -1;
 

@@ -32,11 +32,17 @@ TextBuffer buffer_new() {
   return b;
 }
 
-void buffer_free(TextBuffer& b) { b = TextBuffer{}; }
+void buffer_free(TextBuffer& b) {
+  b = TextBuffer{};
+}
 
-void buffer_clear(TextBuffer& b) { b.size = 0; }
+void buffer_clear(TextBuffer& b) {
+  b.size = 0;
+}
 
-std::string_view buffer_text(const TextBuffer& b) { return {b.data.get(), b.size}; }
+std::string_view buffer_text(const TextBuffer& b) {
+  return {b.data.get(), b.size};
+}
 
 bool buffer_append(TextBuffer& b, std::string_view piece) {
   if (!reserve(b, piece.size())) return false;

@@ -118,9 +118,15 @@ int run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
     case 0xEB: emit(c, "D", read_s8(c, cursor)); return GO_ON;
     case 0xEC: return note_command(c, cursor);
     case 0xED: return set_brace_offset(c, cursor);
-    case 0xEE: emit(c, "{"); c.in_brace = 1; return GO_ON;
+    case 0xEE:
+      emit(c, "{");
+      c.in_brace = 1;
+      return GO_ON;
     case 0xEF: return close_brace(c);
-    case 0xF0: c.call_mode = read_u8(c, cursor); emit(c, "=", c.call_mode); return GO_ON;
+    case 0xF0:
+      c.call_mode = read_u8(c, cursor);
+      emit(c, "=", c.call_mode);
+      return GO_ON;
     case 0xF1: return four_values(c, "Y", cursor);
     case 0xF2: return skip(c, cursor, 1);
     case 0xF3:

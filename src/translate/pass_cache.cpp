@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t MAX_REMEMBERED_PASSES = std::size_t{1} << 15;
 
 PassKey capture(const Converter& c, std::uint32_t target) {
-  return PassKey{target,         c.stack_depth,  c.cur_length,   c.call_mode, c.tie,
-                 c.octave,       c.in_brace,     c.brace_offset, c.brace_length,
-                 c.loop_point,   c.bar_pos,      c.column,       c.force_break};
+  return PassKey{target,    c.stack_depth, c.cur_length,   c.call_mode,    c.tie,
+                 c.octave,  c.in_brace,    c.brace_offset, c.brace_length, c.loop_point,
+                 c.bar_pos, c.column,      c.force_break};
 }
 
 void restore(Converter& c, const PassKey& k) {
@@ -44,7 +44,9 @@ std::size_t PassKeyHash::operator()(const PassKey& k) const {
   return static_cast<std::size_t>(h);
 }
 
-void pass_cache_clear(PassCache& cache) { cache.done.clear(); }
+void pass_cache_clear(PassCache& cache) {
+  cache.done.clear();
+}
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
   OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
@@ -64,9 +66,9 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
 void end_pass(Converter& c, std::uint32_t at) {
   const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (open.replayed || c.passes.done.size() >= MAX_REMEMBERED_PASSES) return;
-  c.passes.done.emplace(open.start,
-                        PassResult{capture(c, 0), at, open.text_start, c.text.size - open.text_start,
-                                   c.events - open.events - 1});
+  c.passes.done.emplace(
+      open.start, PassResult{capture(c, 0), at, open.text_start, c.text.size - open.text_start,
+                             c.events - open.events - 1});
 }
 
 }  // namespace tobrel

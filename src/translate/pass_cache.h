@@ -38,11 +38,11 @@ struct PassKeyHash {
 };
 
 struct PassResult {
-  PassKey end;               // the state at the pass's closing terminator
-  std::uint32_t end_at;      // the offset of that terminator
-  std::size_t text_start;    // where the pass's text stands in the buffer
+  PassKey end;             // the state at the pass's closing terminator
+  std::uint32_t end_at;    // the offset of that terminator
+  std::size_t text_start;  // where the pass's text stands in the buffer
   std::size_t text_size;
-  std::uint64_t events;      // events of the pass, the closing terminator not counted
+  std::uint64_t events;  // events of the pass, the closing terminator not counted
 };
 
 struct OpenPass {

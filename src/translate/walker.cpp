@@ -58,7 +58,9 @@ bool end_pass_or_stream(Converter& c, std::uint32_t& cursor) {
 
 }  // namespace
 
-void request_line_break(Converter& c) { c.force_break = 1; }
+void request_line_break(Converter& c) {
+  c.force_break = 1;
+}
 
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;

@@ -1,0 +1,31 @@
+// The demo song in examples/ is the generator's output, and converts to the text shown beside it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "convert.h"
+#include "demo_song.h"
+
+namespace tobrel {
+namespace {
+
+std::string slurp(const std::string& name) {
+  std::ifstream in(std::string(TOBREL_EXAMPLES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Demo, FileIsTheGeneratorsOutput) {
+  const std::vector<std::uint8_t> song = testing::demo_song();
+  EXPECT_EQ(slurp("demo.zek"), std::string(song.begin(), song.end()))
+      << "run make_demo examples/demo.zek";
+}
+
+TEST(Demo, ConvertsToTheTextBesideIt) {
+  const testing::Conversion result = testing::convert(testing::demo_song());
+  EXPECT_EQ(result.status, 0) << result.fault;
+  EXPECT_EQ(result.out, slurp("demo.mml"));
+}
+
+}  // namespace
+}  // namespace tobrel
