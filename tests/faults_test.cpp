@@ -97,8 +97,8 @@ TEST(Faults, FaultyPatternEndsTheDocumentBeforeTheEmptyLine) {
 }
 
 TEST(Faults, PartLetterOutsidePrintableAsciiIsNamedByIndexOnly) {
-  std::vector<std::string> parts(192, "");
-  parts[191] = "bad";
+  std::vector<std::string> parts(191, "");
+  parts.emplace_back("bad");
   Song song;
   song.header(parts).label("bad").bytes({op::LOOP_CLOSE});
   EXPECT_EQ(convert(song.build()).fault,

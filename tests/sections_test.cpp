@@ -46,6 +46,14 @@ TEST(Sections, PartsKeepTheirLettersAndShareStreams) {
   EXPECT_EQ(convert(song.build()).out, "C T1\n\nD T1\n\nF \n\n");
 }
 
+TEST(Sections, PartLetterZeroIsPrintedWhole) {
+  std::vector<std::string> parts(191, "");
+  parts.emplace_back("P");
+  Song song;
+  song.header(parts).label("P").bytes({op::TEMPO, 1, op::TEMPO, 2, 0});
+  EXPECT_EQ(convert(song.build(), 6).out, std::string("\0 T1\n\0 T2\n\n", 11));
+}
+
 TEST(Sections, NoParts) {
   Song song;
   song.header({}, "patterns").label("p0").bytes({0}).label("patterns").ref("p0");

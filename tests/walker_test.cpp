@@ -111,5 +111,17 @@ TEST(Walker, EndWithLoopInsideACalledStreamEndsTheWalk) {
   EXPECT_EQ(convert(song.build()).out, "A  L o4c4[\n\n");
 }
 
+TEST(Walker, ReturnOffsetsWrapAt64KiB) {
+  // The call lies at offset 65536, so it returns to offset 4, which holds the header's 0 byte.
+  Song song;
+  song.header({"A"}).label("S").bytes({note(60), op::END});
+  while (song.size() < 65530) song.bytes({0});
+  song.label("A").bytes({24, 24, 24, 24, 24, 24}).call("S", 1).bytes({note(62), op::END});
+  ASSERT_EQ(song.offset("A") + 6, 65536u);
+  const Conversion result = convert(song.build());
+  EXPECT_EQ(result.status, 0) << result.fault;
+  EXPECT_EQ(result.out, "A o4c4\n\n");
+}
+
 }  // namespace
 }  // namespace tobrel
