@@ -107,9 +107,10 @@ TEST(Faults, PartLetterOutsidePrintableAsciiIsNamedByIndexOnly) {
 
 // Streams that nest calls of count 255: each level repeats the one below 255 times.
 Song nested_calls(int levels, std::initializer_list<int> innermost) {
+  // Each level's stream is labelled with its number.
+  const auto name = [](int level) { return std::to_string(level); };
   Song song;
-  song.header({"A"}).label("A").call("L1", 255).bytes({0});
-  const auto name = [](int level) { return std::string("L") + std::to_string(level); };
+  song.header({"A"}).label("A").call(name(1), 255).bytes({0});
   for (int level = 1; level < levels; ++level) {
     song.label(name(level)).call(name(level + 1), 255).bytes({0});
   }
