@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "driver/header.h"
 #include "driver/reader.h"
-#include "driver/titles.h"
 #include "mml/emitter.h"
 #include "mml/names.h"
 #include "translate/walker.h"
@@ -86,17 +84,6 @@ bool write_part_block(Converter& c, int index) {
   if (c.fault.what != nullptr) return fail_in(c, part_label(index));
   print_text(c, "\n\n");
   return true;
-}
-
-int convert_song(Converter& c) {
-  if (!read_header(c) || !write_title_lines(c)) return STATUS_MALFORMED;
-  c.text = buffer_new();
-  if (!write_pattern_section(c)) return STATUS_MALFORMED;
-  for (int i = 0; i < c.part_count; ++i) {
-    if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
-    if (!write_part_block(c, i)) return STATUS_MALFORMED;
-  }
-  return STATUS_OK;
 }
 
 }  // namespace tobrel
