@@ -84,17 +84,19 @@ song() {
   printf '%b' "$escapes" >"$songs/$name"
 }
 
+# The Linux text as the Windows build must write it.
 crlf() {
   perl -pe 's/\n/\r\n/g'
 }
 
-# The system's own text for an error, which differs between the two.
+# Leaves out the system's text for an error, which is Windows' own there.
 without_error_text() {
   perl -pe 's/^([^:]*): .*?(\r?)$/$1: TEXT$2/'
 }
 
 # check NAME ARG...: runs both programs with the arguments, in the folder of the songs.
-# With os_text=1 the text after the file name on standard error is not compared.
+# Called as `os_text=1 check ...`, it does not compare the text after the file name on standard
+# error.
 os_text=0
 check() {
   local name=$1
@@ -223,9 +225,7 @@ check "0x0D and 0x1A in the header and the stream" raw.zek
 # Files that cannot be read, and songs that are not well formed.
 check "missing file" missing.zek
 mkdir "$songs/folder"
-os_text=1
-check "a folder for a file" folder
-os_text=0
+os_text=1 check "a folder for a file" folder
 song empty.zek
 check "empty file" empty.zek
 song unterminated.zek 01 09 00 00 00 0A 00 00 00 00 6E 6F 20 65 6E 64
