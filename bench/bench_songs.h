@@ -111,7 +111,7 @@ inline std::vector<std::uint8_t> typical_song() {
 }
 
 // Four parts, each a verse called many times; a verse calls a riff 255 times, a riff calls a
-// phrase 16 times. Each part expands to almost 18 MiB of text, the whole document to about 71 MiB.
+// phrase 16 times. Each part expands to 15 to 20 MiB of text, the whole document to about 71 MiB.
 inline std::vector<std::uint8_t> heavy_song() {
   Dice dice(7);
   Song s;
