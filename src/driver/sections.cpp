@@ -14,8 +14,7 @@ namespace tobrel {
 namespace {
 
 void print_text(Converter& c, std::string_view line_end) {
-  const std::string_view text = buffer_text(c.text);
-  std::fwrite(text.data(), 1, text.size(), c.out);
+  buffer_write(c.text, c.out);
   std::fwrite(line_end.data(), 1, line_end.size(), c.out);
 }
 

@@ -2,34 +2,63 @@
 // otherwise, and always with the ticks option, as a percent sign and the tick count.
 #include "mml/length.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace tobrel {
 
 namespace {
 
-std::string_view write_number(char (&out)[LENGTH_TEXT_SIZE], bool percent, int value) {
-  char* p = out;
-  if (percent) *p++ = '%';
-  p = std::to_chars(p, out + LENGTH_TEXT_SIZE - 1, value).ptr;
-  *p = '\0';
-  return {out, static_cast<std::size_t>(p - out)};
+// Every value written for a length up to 96 ticks has at most two digits.
+struct BeatText {
+  char text[3];
+  std::uint8_t size;
+};
+
+constexpr BeatText beat_text(int length) {
+  BeatText t{};
+  int value = length;
+  if (length == 0) return t;
+  // The divisors come first: the search below would stop early for them (at 49 for 1 tick).
+  if (TICKS_PER_WHOLE % length == 0) {
+    value = TICKS_PER_WHOLE / length;
+  } else {
+    int e = 1;
+    while (TICKS_PER_WHOLE / e > length) ++e;
+    if (TICKS_PER_WHOLE / e == length) {
+      value = e;
+    } else {
+      t.text[t.size++] = '%';
+    }
+  }
+  if (value >= 10) t.text[t.size++] = static_cast<char>('0' + value / 10);
+  t.text[t.size++] = static_cast<char>('0' + value % 10);
+  return t;
 }
+
+// Every length of a whole note or less, worked out by the compiler: a note is written in a few
+// instructions instead of a division and a search.
+constexpr std::array<BeatText, TICKS_PER_WHOLE + 1> BEAT_TEXTS = [] {
+  std::array<BeatText, TICKS_PER_WHOLE + 1> texts{};
+  for (int length = 0; length <= TICKS_PER_WHOLE; ++length) texts[length] = beat_text(length);
+  return texts;
+}();
 
 }  // namespace
 
 std::string_view format_length(const Converter& c, int length, char (&out)[LENGTH_TEXT_SIZE]) {
-  if (length > TICKS_PER_WHOLE || c.ticks) return write_number(out, true, length);
-  if (length == 0) {
-    out[0] = '\0';
-    return {out, 0};
+  if (length > TICKS_PER_WHOLE || c.ticks) {
+    out[0] = '%';
+    char* end = std::to_chars(out + 1, out + LENGTH_TEXT_SIZE - 1, length).ptr;
+    *end = '\0';
+    return {out, static_cast<std::size_t>(end - out)};
   }
-  // The divisors come first: the search below would stop early for them (at 49 for 1 tick).
-  if (TICKS_PER_WHOLE % length == 0) return write_number(out, false, TICKS_PER_WHOLE / length);
-  int e = 1;
-  while (TICKS_PER_WHOLE / e > length) ++e;
-  if (TICKS_PER_WHOLE / e == length) return write_number(out, false, e);
-  return write_number(out, true, length);
+  const BeatText& t = BEAT_TEXTS[static_cast<std::size_t>(length)];
+  std::memcpy(out, t.text, sizeof t.text);
+  out[t.size] = '\0';
+  return {out, t.size};
 }
 
 }  // namespace tobrel

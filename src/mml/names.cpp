@@ -1,12 +1,7 @@
-// Note and pattern names.
+// Pattern names.
 #include "mml/names.h"
 
 namespace tobrel {
-
-std::string_view note_name(int note) {
-  if (note == REST) return "r";
-  return NOTE_NAMES[static_cast<std::size_t>(((note % 12) + 12) % 12)];
-}
 
 PatternName pattern_name(std::uint64_t index) {
   PatternName name{};

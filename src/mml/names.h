@@ -13,8 +13,12 @@ inline constexpr std::array<std::string_view, 12> NOTE_NAMES = {"c",  "c+", "d",
 
 inline constexpr int REST = -1;
 
-// "r" for the rest; any other note by its pitch class, also below note 0.
-std::string_view note_name(int note);
+// "r" for the rest; any other note by its pitch class, also below note 0. Inline: it is called
+// for every note.
+inline std::string_view note_name(int note) {
+  if (note == REST) return "r";
+  return NOTE_NAMES[static_cast<std::size_t>(((note % 12) + 12) % 12)];
+}
 
 // Up to 16 lower-case letters, least significant first: 0 is "a", 26 is "ab".
 struct PatternName {

@@ -32,7 +32,7 @@ void advance_bar(Converter& c, int length) {
 
 void write_note(Converter& c, int note, int length, bool companion) {
   const int octave = (note - 12) / 12;
-  const std::string_view tie = c.tie != 0 ? "&" : "";
+  const std::string_view tie = tie_mark(c);
 
   // Inside a brace group every note is preceded by its companion; a rest has none.
   if (!companion && c.in_brace != 0 && note >= 0) {

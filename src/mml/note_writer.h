@@ -1,6 +1,8 @@
 // Notes and rests with their octave changes, lengths, tie marks and bar spaces.
 #pragma once
 
+#include <string_view>
+
 #include "driver/converter.h"
 
 namespace tobrel {
@@ -8,6 +10,11 @@ namespace tobrel {
 // Writes note `note` (REST for a rest) of `length` ticks. `companion` is set only on the nested
 // call that writes the companion note of a brace group.
 void write_note(Converter& c, int note, int length, bool companion = false);
+
+// "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
+inline std::string_view tie_mark(const Converter& c) {
+  return c.tie != 0 ? std::string_view("&") : std::string_view();
+}
 
 // Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.
 void advance_bar(Converter& c, int length);

@@ -1,7 +1,9 @@
-// The text buffer grows with realloc, so that on large texts the pages are moved, not copied, and
-// the capacity not yet written to takes no memory.
+// The fresh bytes grow with realloc, so that on large texts the pages are moved, not copied, and
+// the capacity not yet written to takes no memory. Repeats are resolved only when the text is read:
+// a repeat may itself contain repeats, each of an earlier stretch, so the resolution always ends.
 #include "mml/text_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tobrel {
@@ -10,9 +12,17 @@ namespace {
 
 constexpr std::size_t INITIAL_CAPACITY = std::size_t{1} << 16;
 
+// Shorter repeats are copied: a copy this small costs less than the extra write that a reference
+// makes when the text is printed, and keeps the list of repeats short.
+constexpr std::size_t MIN_REFERENCED_REPEAT = std::size_t{1} << 14;
+
+bool within_limit(const TextBuffer& b, std::size_t extra) {
+  return extra <= MAX_STREAM_TEXT - b.size;
+}
+
+// Room for `extra` more fresh bytes.
 bool reserve(TextBuffer& b, std::size_t extra) {
-  if (extra > MAX_STREAM_TEXT - b.size) return false;
-  const std::size_t needed = b.size + extra;
+  const std::size_t needed = b.fresh + extra;
   if (needed <= b.capacity) return true;
   std::size_t capacity = b.capacity == 0 ? INITIAL_CAPACITY : b.capacity;
   while (capacity < needed) capacity *= 2;
@@ -22,6 +32,31 @@ bool reserve(TextBuffer& b, std::size_t extra) {
   b.data.reset(grown);
   b.capacity = capacity;
   return true;
+}
+
+// Hands the text from position `from` to `to` to `sink` in order, as stretches of fresh bytes.
+template <class Sink>
+void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, const Sink& sink) {
+  auto next =
+      std::upper_bound(b.repeats.begin(), b.repeats.end(), from,
+                       [](std::size_t at, const TextRepeat& r) { return at < r.at + r.size; });
+  while (from < to) {
+    if (next != b.repeats.end() && next->at <= from) {
+      const std::size_t end = std::min(to, next->at + next->size);
+      for_each_stretch(b, next->source + (from - next->at), next->source + (end - next->at), sink);
+      from = end;
+      ++next;
+      continue;
+    }
+    // Fresh bytes up to the next repeat, located by counting back from where that repeat stands
+    // (or from the end of the text).
+    const bool last = next == b.repeats.end();
+    const std::size_t end = last ? to : std::min(to, next->at);
+    const std::size_t fresh_end = last ? b.fresh : next->fresh_before;
+    const std::size_t text_end = last ? b.size : next->at;
+    sink(b.data.get() + (fresh_end - (text_end - from)), end - from);
+    from = end;
+  }
 }
 
 }  // namespace
@@ -37,24 +72,47 @@ void buffer_free(TextBuffer& b) {
 }
 
 void buffer_clear(TextBuffer& b) {
+  b.fresh = 0;
+  b.repeats.clear();
   b.size = 0;
 }
 
-std::string_view buffer_text(const TextBuffer& b) {
-  return {b.data.get(), b.size};
+std::string buffer_text(const TextBuffer& b) {
+  std::string text;
+  text.reserve(b.size);
+  for_each_stretch(b, 0, b.size,
+                   [&text](const char* bytes, std::size_t n) { text.append(bytes, n); });
+  return text;
+}
+
+void buffer_write(const TextBuffer& b, std::FILE* out) {
+  for_each_stretch(b, 0, b.size,
+                   [out](const char* bytes, std::size_t n) { std::fwrite(bytes, 1, n, out); });
 }
 
 bool buffer_append(TextBuffer& b, std::string_view piece) {
-  if (!reserve(b, piece.size())) return false;
-  if (!piece.empty()) std::memcpy(b.data.get() + b.size, piece.data(), piece.size());
+  if (!within_limit(b, piece.size()) || !reserve(b, piece.size())) return false;
+  if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
+  b.fresh += piece.size();
   b.size += piece.size();
   return true;
 }
 
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
-  if (!reserve(b, size)) return false;
-  // The source lies wholly before the end of the text, so it cannot overlap the destination.
-  if (size != 0) std::memcpy(b.data.get() + b.size, b.data.get() + start, size);
+  if (!within_limit(b, size)) return false;
+  if (size >= MIN_REFERENCED_REPEAT) {
+    b.repeats.push_back({b.size, size, start, b.fresh});
+  } else {
+    if (!reserve(b, size)) return false;
+    // The source lies wholly before the end of the text, so it cannot overlap the destination;
+    // `fresh` moves on only after the copy, since the stretches are located by it.
+    char* to = b.data.get() + b.fresh;
+    for_each_stretch(b, start, start + size, [&to](const char* bytes, std::size_t n) {
+      std::memcpy(to, bytes, n);
+      to += n;
+    });
+    b.fresh += size;
+  }
   b.size += size;
   return true;
 }

@@ -1,10 +1,16 @@
-// The growing text area in which the MML text of one stream is collected before it is printed.
+// The text area in which the MML text of one stream is collected before it is printed. A pass of a
+// called stream that is replayed repeats text already collected; a long repeat is kept as a
+// reference to where that text stands and is written out from there, so that a call repeated many
+// times costs neither a copy of its text nor the memory for one.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tobrel {
 
@@ -16,23 +22,41 @@ struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }
 };
 
-// Text is kept as bytes with a length: a part letter may be the byte 0.
+// `size` bytes of the text, from position `at` on, that are the same as those from `source` on;
+// `fresh_before` counts the fresh bytes before it, which locates the fresh bytes around it.
+struct TextRepeat {
+  std::size_t at;
+  std::size_t size;
+  std::size_t source;
+  std::size_t fresh_before;
+};
+
+// The text, in order, is the fresh bytes with the repeats standing between them. It is kept as
+// bytes with a length: a part letter may be the byte 0.
 struct TextBuffer {
-  std::unique_ptr<char, FreeDeleter> data;
-  std::size_t size = 0;
+  std::unique_ptr<char, FreeDeleter> data;  // the fresh bytes, grown with realloc
+  std::size_t fresh = 0;
   std::size_t capacity = 0;
+  std::vector<TextRepeat> repeats;  // in text order
+  std::size_t size = 0;             // of the whole text, fresh bytes and repeats
 };
 
 TextBuffer buffer_new();
 void buffer_free(TextBuffer& b);
 void buffer_clear(TextBuffer& b);
-std::string_view buffer_text(const TextBuffer& b);
+
+// The whole text, spelled out.
+std::string buffer_text(const TextBuffer& b);
+
+// Writes the whole text to `out`; a write error shows in `out`'s error indicator.
+void buffer_write(const TextBuffer& b, std::FILE* out);
 
 // Appends the bytes; returns false, appending nothing, when the text would pass MAX_STREAM_TEXT or
 // memory runs out.
 bool buffer_append(TextBuffer& b, std::string_view piece);
 
-// Appends a copy of `size` bytes of the buffer's own text from `start`.
+// Appends a repeat of `size` bytes of the buffer's own text from `start`, which lie wholly before
+// its end; returns false like buffer_append.
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size);
 
 }  // namespace tobrel

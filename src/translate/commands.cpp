@@ -58,7 +58,7 @@ int close_loop(Converter& c) {
 
 int close_brace(Converter& c) {
   char area[LENGTH_TEXT_SIZE];
-  emit(c, "}", format_length(c, c.brace_length, area), c.tie != 0 ? "&" : "");
+  emit(c, "}", format_length(c, c.brace_length, area), tie_mark(c));
   c.in_brace = 0;
   advance_bar(c, c.brace_length);
   return GO_ON;
