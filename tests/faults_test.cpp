@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "convert.h"
+#include "nested_calls.h"
 #include "song_builder.h"
 
 namespace tobrel {
@@ -103,18 +104,6 @@ TEST(Faults, PartLetterOutsidePrintableAsciiIsNamedByIndexOnly) {
   song.header(parts).label("bad").bytes({op::LOOP_CLOSE});
   EXPECT_EQ(convert(song.build()).fault,
             "loop close without a loop open in part (index 191) at offset 391");
-}
-
-// Streams that nest calls of count 255: each level repeats the one below 255 times.
-Song nested_calls(int levels, std::initializer_list<int> innermost) {
-  Song song;
-  song.header({"A"}).label("A").call("L1", 255).bytes({0});
-  const auto name = [](int level) { return std::string("L") + std::to_string(level); };
-  for (int level = 1; level < levels; ++level) {
-    song.label(name(level)).call(name(level + 1), 255).bytes({0});
-  }
-  song.label(name(levels)).bytes(innermost).bytes({0});
-  return song;
 }
 
 TEST(Faults, EndlessExpansionIsStoppedByTheEventLimit) {
