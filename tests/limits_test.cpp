@@ -119,6 +119,7 @@ TEST(Limits, PartOfSixtyThousandNotes) {
 TEST(Limits, AllPartsPresent) {
   constexpr int PARTS = 255;
   std::vector<std::string> parts;
+  parts.reserve(PARTS);
   for (int i = 0; i < PARTS; ++i) parts.push_back(std::to_string(i));
   Song song;
   song.header(parts);
@@ -141,7 +142,7 @@ TEST(Limits, AllPartsPresent) {
 // offset 9. Every byte that the walk must not reach would end it with a fault.
 TEST(Limits, FileLargerThanSixtyFourKibibytes) {
   constexpr std::size_t PART_START = 65530;
-  constexpr std::size_t FILE_SIZE = 96 * 1024;
+  constexpr std::size_t FILE_SIZE = std::size_t{96} * 1024;
   Song song;
   song.header({"A"}, "", "title");
   song.label("after return").bytes({note(64), op::END});
