@@ -5,10 +5,12 @@
 #include <cstdlib>
 
 #include "driver/converter.h"
+#include "seeds.h"
 
 namespace tobrel::testing {
 
 Conversion convert(const std::vector<std::uint8_t>& image, int columns, bool ticks) {
+  record_seed(image, columns, ticks);
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&data, &size);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "convert.h"
+#include "nested_calls.h"
 #include "song_builder.h"
 
 namespace tobrel {
@@ -105,25 +106,12 @@ TEST(Faults, PartLetterOutsidePrintableAsciiIsNamedByIndexOnly) {
             "loop close without a loop open in part (index 191) at offset 391");
 }
 
-// Streams that nest calls of count 255: each level repeats the one below 255 times.
-Song nested_calls(int levels, std::initializer_list<int> innermost) {
-  // Each level's stream is labelled with its number.
-  const auto name = [](int level) { return std::to_string(level); };
-  Song song;
-  song.header({"A"}).label("A").call(name(1), 255).bytes({0});
-  for (int level = 1; level < levels; ++level) {
-    song.label(name(level)).call(name(level + 1), 255).bytes({0});
-  }
-  song.label(name(levels)).bytes(innermost).bytes({0});
-  return song;
-}
-
 TEST(Faults, EndlessExpansionIsStoppedByTheEventLimit) {
   const Conversion result = convert(nested_calls(9, {24}).build());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.fault,
-            "more than 268435456 events in one walk in part A (index 0) at offset 55");
+            "the song passes 268435456 events in part A (index 0) at offset 55");
 }
 
 TEST(Faults, EndlessTextIsStoppedByTheTextLimit) {

@@ -13,7 +13,7 @@ std::string length_text(int length, bool ticks) {
   Converter c;
   c.ticks = ticks;
   char area[LENGTH_TEXT_SIZE];
-  const std::string text(format_length(c, length, area));
+  std::string text(format_length(c, length, area));
   EXPECT_EQ(std::string(area), text) << "zero-terminated";
   return text;
 }

@@ -45,6 +45,11 @@ std::string temp_folder(const std::string& name) {
   return name;
 }
 
+std::string temp_link(const std::string& name, const std::string& target) {
+  std::filesystem::create_symlink(target, temp_dir() / name);
+  return name;
+}
+
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path) {
   const std::filesystem::path out =
       out_path.empty() ? temp_dir() / "stdout" : std::filesystem::path(out_path);

@@ -20,5 +20,6 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 // that begins with "/" would be taken for an option.
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes);
 std::string temp_folder(const std::string& name);
+std::string temp_link(const std::string& name, const std::string& target);
 
 }  // namespace tobrel::testing

@@ -1,0 +1,32 @@
+// Converts one fuzzer input file and writes the status, the fault and the document. Built twice,
+// with and without the cache of repeated passes, so that the two can be compared over a corpus.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "driver/converter.h"
+#include "fuzz_input.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FUZZ_INPUT\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  if (!in.is_open() || input.empty()) {
+    std::fprintf(stderr, "%s: cannot read a fuzzer input\n", argv[1]);
+    return 2;
+  }
+  const tobrel::fuzzing::Options options = tobrel::fuzzing::decode_options(input.front());
+  tobrel::Converter c;
+  c.columns = options.columns;
+  c.ticks = options.ticks;
+  c.image.assign(input.begin() + 1, input.end());
+  const int status = tobrel::convert_song(c);
+  std::printf("\nstatus %d: %s in %s at %u\n", status, c.fault.what != nullptr ? c.fault.what : "-",
+              c.fault.where.c_str(), static_cast<unsigned>(c.fault.offset));
+  return 0;
+}
