@@ -102,6 +102,45 @@ TEST(Limits, EndlessWalksEndInBoundedTimeAndMemory) {
   }
 }
 
+// Found by the fuzzer: pattern lines that each expand to megabytes. Each stream kept within the
+// limits of a walk, so the work grew with the number of streams: a pattern of 66 million events
+// takes 3 s, and a table of 30,000 of them fits in 64 KiB. The event limit holds for the whole
+// song; here each stream handles 16 x 255^3 = 265,302,000 events, and the second passes it.
+TEST(Limits, StreamsShareOneEventLimit) {
+  const auto song = [](bool parts) {
+    Song s;
+    if (parts) {
+      s.header({"S0", "S0"});
+    } else {
+      s.header({}, "table");
+    }
+    s.label("S0").call("S1", 255).bytes({op::END});
+    s.label("S1").call("S2", 255).bytes({op::END});
+    s.label("S2").call("S3", 255).bytes({op::END});
+    s.label("S3");
+    for (int i = 0; i < 15; ++i) s.bytes({24});
+    s.bytes({op::END}).label("table").ref("S0").ref("S0");
+    return s;
+  };
+  const struct {
+    const char* name;
+    Song song;
+    const char* out;
+    const char* fault;
+  } cases[] = {
+      {"two patterns", song(false), "!!ag \n",
+       "the song passes 268435456 events in pattern bg (index 1) at offset 32"},
+      {"two parts", song(true), "A \n\n",
+       "the song passes 268435456 events in part B (index 1) at offset 35"},
+  };
+  for (const auto& k : cases) {
+    const Conversion result = convert(k.song.build());
+    EXPECT_EQ(result.status, 2) << k.name;
+    EXPECT_EQ(result.out, k.out) << k.name;
+    EXPECT_EQ(result.fault, k.fault) << k.name;
+  }
+}
+
 TEST(Limits, PartOfSixtyThousandNotes) {
   constexpr int NOTES = 60000;
   Song song;

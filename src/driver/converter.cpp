@@ -17,7 +17,6 @@ void reset_stream_state(Converter& c) {
   c.bar_pos = 0;
   c.column = 0;
   c.force_break = 0;
-  c.events = 0;
   c.writes_text = true;
   pass_cache_clear(c.passes);
 }

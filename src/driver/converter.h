@@ -57,9 +57,9 @@ struct Converter {
   std::int32_t column = 0;
   std::int32_t force_break = 0;
 
-  // Bookkeeping of a walk: the offset of the event being handled, events handled so far, whether
-  // text is written at all (the first walk of a part only looks for the loop point), and the
-  // passes of called streams seen so far.
+  // Bookkeeping of a walk: the offset of the event being handled, events handled so far in the
+  // whole song, whether text is written at all (the first walk of a part only looks for the loop
+  // point), and the passes of called streams seen so far.
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
