@@ -141,6 +141,30 @@ TEST(Limits, StreamsShareOneEventLimit) {
   }
 }
 
+// A pattern whose passes fill the cache of repeated passes, then a million patterns that are only
+// a terminator: each of them is reset like every stream, and must not cost more for the cache
+// that the first one left.
+TEST(Limits, ResetAfterAFullPassCacheIsCheap) {
+  constexpr int EMPTY_PATTERNS = 1000000;
+  const auto seconds = [](bool fill) {
+    Song song;
+    song.header({}, "table").label("empty").bytes({op::END});
+    song.label("fill").call("fill2", 255).bytes({op::END});
+    song.label("fill2").call("fill3", 255).bytes({op::END});
+    song.label("fill3").bytes({note(60), op::END});
+    song.label("table").ref(fill ? "fill" : "empty");
+    for (int i = 0; i < EMPTY_PATTERNS; ++i) song.ref("empty");
+    const std::vector<std::uint8_t> image = song.build();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(convert(image).status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double without_fill = seconds(false);
+  const double with_fill = seconds(true);
+  // The filling pattern's own 65,025 passes take a fraction of the time of the million resets.
+  EXPECT_LT(with_fill, 3 * without_fill) << with_fill << " s against " << without_fill << " s";
+}
+
 TEST(Limits, PartOfSixtyThousandNotes) {
   constexpr int NOTES = 60000;
   Song song;

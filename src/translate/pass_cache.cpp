@@ -45,7 +45,9 @@ std::size_t PassKeyHash::operator()(const PassKey& k) const {
 }
 
 void pass_cache_clear(PassCache& cache) {
-  cache.done.clear();
+  // A fresh map rather than clear(), which keeps the buckets and zeroes all of them on every
+  // later clear: after one stream that filled the cache, every walk would pay for them.
+  cache.done = decltype(cache.done)();
 }
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
