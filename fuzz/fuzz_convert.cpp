@@ -185,34 +185,33 @@ class PieceReader {
 
 // A part block is its lines, each with the part letter and a space in front and a line feed at the
 // end, then an empty line. The letter may be any byte, a line feed included, so lines are found by
-// their prefix, not by splitting.
+// their prefix, and no piece but the line head holds the letter.
 void check_block(std::string_view block, char letter, std::int32_t columns) {
   if (block.size() < 2 || block.substr(block.size() - 2) != "\n\n") {
     broken("a part block ends with an empty line", block);
   }
   std::string_view rest = block.substr(0, block.size() - 1);
-  // Where the line head itself does not fit, the block opens with the break made before it.
-  const bool head_breaks = columns <= 2;
-  if (head_breaks) {
-    if (rest.front() != '\n') broken("the block opens with a break when the head does not fit");
-    rest.remove_prefix(1);
-  }
   const char head[] = {letter, ' '};
   const std::string_view prefix(head, sizeof head);
-  bool first = true;
+  // Where the line head itself does not fit, the block opens with the break made before it, and
+  // the first line is the prefix and the head: the letter twice.
+  if (columns <= 2) {
+    const std::string head_line = '\n' + std::string(prefix) + std::string(prefix) + '\n';
+    if (rest.substr(0, head_line.size()) != head_line) {
+      broken("the block opens with a break and the head when the head does not fit", block);
+    }
+    rest.remove_prefix(head_line.size());
+  }
   while (!rest.empty()) {
     if (rest.substr(0, 2) != prefix) broken("every part line begins with its letter and a space");
     const std::size_t end = rest.find('\n', 2);
     if (end == std::string_view::npos) broken("every part line ends with a line feed");
     const std::string_view line = rest.substr(0, end);
-    const std::string_view piece = line.substr(2);
-    const bool is_head = first && head_breaks && piece == prefix;
-    if (static_cast<std::int64_t>(line.size()) > std::int64_t{columns} - 1 && !is_head &&
-        !PieceReader(piece).single_piece()) {
+    if (static_cast<std::int64_t>(line.size()) > std::int64_t{columns} - 1 &&
+        !PieceReader(line.substr(2)).single_piece()) {
       broken("a part line passes the column only with a single piece", line);
     }
     rest.remove_prefix(end + 1);
-    first = false;
   }
 }
 

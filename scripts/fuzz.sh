@@ -20,9 +20,10 @@ mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
 TOBREL_SEED_DIR="$PWD/$build/seeds" "$build/tests/tobrel_tests" >/dev/null
 echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
 
-# A conversion may handle up to 2^28 events, some seconds under the sanitizers, three times per
-# input: only a run far past that is a hang. Inputs past 4 KiB add little but time.
-"$build/fuzz/tobrel_fuzz" -max_total_time="$seconds" -timeout=60 -max_len=4096 \
+# A song may handle up to 2^28 events; written out as text, without replays, that is 10 s here and
+# nearly two minutes under the sanitizers, twice per input: only a run past that is a hang.
+# Inputs past 4 KiB add little but time.
+"$build/fuzz/tobrel_fuzz" -max_total_time="$seconds" -timeout=300 -max_len=4096 \
   -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
   "$build/corpus" "$build/seeds"
 

@@ -110,8 +110,7 @@ TEST(Faults, EndlessExpansionIsStoppedByTheEventLimit) {
   const Conversion result = convert(nested_calls(9, {24}).build());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.fault,
-            "the song passes 268435456 events in part A (index 0) at offset 55");
+  EXPECT_EQ(result.fault, "the song passes 268435456 events in part A (index 0) at offset 55");
 }
 
 TEST(Faults, EndlessTextIsStoppedByTheTextLimit) {

@@ -179,6 +179,9 @@ TEST(Limits, PartOfSixtyThousandNotes) {
             "o4" + repeated("c4c4c4c4 ", NOTES / 4));
 }
 
+// The letters of the indexes 191 and 201 are the byte 0 and a line feed: both are kept as they
+// are, also in the line head that a column of 0 puts on a line of its own (the fuzzer's checks
+// once took that line feed for the end of the line).
 TEST(Limits, AllPartsPresent) {
   constexpr int PARTS = 255;
   std::vector<std::string> parts;
@@ -186,18 +189,29 @@ TEST(Limits, AllPartsPresent) {
   for (int i = 0; i < PARTS; ++i) parts.push_back(std::to_string(i));
   Song song;
   song.header(parts);
-  std::string expected;
   for (int i = 0; i < PARTS; ++i) {
     song.label(parts[static_cast<std::size_t>(i)]).bytes({op::TEMPO, i, op::END});
-    // The letter of index 191 is the byte 0 and that of 201 a line feed: both are kept as they are.
-    expected += static_cast<char>(65 + i);
-    expected += " T";
-    expected += std::to_string(i);
-    expected += "\n\n";
   }
-  const Conversion result = convert(song.build());
-  EXPECT_EQ(result.status, 0) << result.fault;
-  EXPECT_EQ(result.out, expected);
+  const std::vector<std::uint8_t> image = song.build();
+  for (const int columns : {78, 0}) {
+    std::string expected;
+    for (int i = 0; i < PARTS; ++i) {
+      const std::string prefix = {static_cast<char>(65 + i), ' '};
+      if (columns == 0) {
+        expected += '\n';
+        expected += prefix;
+        expected += prefix;
+        expected += '\n';
+      }
+      expected += prefix;
+      expected += 'T';
+      expected += std::to_string(i);
+      expected += "\n\n";
+    }
+    const Conversion result = convert(image, columns);
+    EXPECT_EQ(result.status, 0) << result.fault;
+    EXPECT_EQ(result.out, expected) << "columns " << columns;
+  }
 }
 
 // A file of 96 KiB whose part begins just below 64 KiB and runs past it. Offsets only reach the
