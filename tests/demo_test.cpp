@@ -1,18 +1,15 @@
 // The demo song in examples/ is the generator's output, and converts to the text shown beside it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "convert.h"
 #include "demo_song.h"
+#include "run_program.h"
 
 namespace tobrel {
 namespace {
 
 std::string slurp(const std::string& name) {
-  std::ifstream in(std::string(TOBREL_EXAMPLES) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return testing::read_file(std::string(TOBREL_EXAMPLES) + "/" + name);
 }
 
 TEST(Demo, FileIsTheGeneratorsOutput) {

@@ -25,12 +25,12 @@ const std::filesystem::path& temp_dir() {
   return *dir;
 }
 
-std::string slurp(const std::filesystem::path& path) {
+}  // namespace
+
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-}  // namespace
 
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = temp_dir() / name;
@@ -73,7 +73,7 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
   int status = 0;
   waitpid(pid, &status, 0);
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                    out_path.empty() ? slurp(out) : "", slurp(err)};
+                    out_path.empty() ? read_file(out.string()) : "", read_file(err.string())};
 }
 
 }  // namespace tobrel::testing

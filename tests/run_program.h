@@ -16,6 +16,9 @@ struct ProgramRun {
 // Standard output goes to `out_path` when one is given; `ProgramRun::out` is then empty.
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path = "");
 
+// The whole file, as bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // The program runs in a fresh temporary folder, removed when the test process ends: a file name
 // that begins with "/" would be taken for an option.
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes);
