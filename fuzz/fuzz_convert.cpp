@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/converter.h"
-#include "driver/header.h"
-#include "driver/sections.h"
+#include "core/converter.h"
+#include "document/convert_song.h"
+#include "document/header.h"
+#include "document/sections.h"
 #include "fuzz_input.h"
 #include "mml/names.h"
 

@@ -1,7 +1,7 @@
 // The cache of repeated passes left out: every pass of a called stream is walked. The replay built
 // with this gives the conversions that the cache must not change.
-#include "driver/converter.h"
-#include "translate/pass_cache.h"
+#include "core/converter.h"
+#include "translate/pass_replay.h"
 
 namespace tobrel {
 

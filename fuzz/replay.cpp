@@ -5,7 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "driver/converter.h"
+#include "core/converter.h"
+#include "document/convert_song.h"
 #include "fuzz_input.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/converter.h"
+#include "core/converter.h"
+#include "document/convert_song.h"
 #include "seeds.h"
 
 namespace tobrel::testing {

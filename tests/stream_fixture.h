@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 #include "mml/emitter.h"
 #include "mml/names.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mml/text_buffer.h"
+#include "core/text_buffer.h"
 
 namespace tobrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

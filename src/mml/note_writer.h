@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

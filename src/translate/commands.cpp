@@ -2,12 +2,12 @@
 // as read; only the quantize (0xE1), note (0xEC) and octave-shift (0xFB) commands compute a value.
 #include "translate/commands.h"
 
-#include "driver/reader.h"
+#include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/names.h"
 #include "mml/note_writer.h"
-#include "translate/pass_cache.h"
+#include "translate/pass_replay.h"
 
 namespace tobrel {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

@@ -2,12 +2,13 @@
 // to the command table; the terminator ends the stream or ends one pass of a called stream.
 #include "translate/walker.h"
 
-#include "driver/reader.h"
+#include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/names.h"
 #include "mml/note_writer.h"
 #include "translate/commands.h"
+#include "translate/pass_replay.h"
 
 namespace tobrel {
 

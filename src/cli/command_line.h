@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

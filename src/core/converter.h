@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "mml/text_buffer.h"
-#include "translate/loop_frame.h"
-#include "translate/pass_cache.h"
+#include "core/loop_frame.h"
+#include "core/pass_cache.h"
+#include "core/text_buffer.h"
 
 namespace tobrel {
 
@@ -77,9 +77,5 @@ void reset_stream_state(Converter& c);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
 void set_fault(Converter& c, const char* what, std::uint32_t offset);
-
-// Writes the whole document for the loaded image to `c.out`. Returns STATUS_OK, or
-// STATUS_MALFORMED with `c.fault` filled in; what was written before the fault stays written.
-int convert_song(Converter& c);
 
 }  // namespace tobrel

@@ -1,6 +1,6 @@
 // The file is read to its end in blocks rather than by its reported size, so that a directory, a
 // pipe or a file that changes while it is read is handled like any other read.
-#include "driver/load.h"
+#include "cli/load.h"
 
 #include <cerrno>
 #include <cstdint>

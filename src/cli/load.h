@@ -1,7 +1,7 @@
 // Loading the song file into the record's image.
 #pragma once
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

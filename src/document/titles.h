@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

@@ -1,8 +1,8 @@
 // The header begins with the part count N; when that byte is 0 the count is in the next byte.
 // N words of part starts follow, then the pattern table and the two title offsets.
-#include "driver/header.h"
+#include "document/header.h"
 
-#include "driver/reader.h"
+#include "core/reader.h"
 
 namespace tobrel {
 

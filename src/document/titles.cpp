@@ -1,7 +1,7 @@
 // Title bytes pass through unchanged but for the line feed, so a title cannot break its line.
-#include "driver/titles.h"
+#include "document/titles.h"
 
-#include "driver/reader.h"
+#include "core/reader.h"
 
 namespace tobrel {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

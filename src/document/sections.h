@@ -1,7 +1,7 @@
 // The document after the title lines: the pattern section and one block per present part.
 #pragma once
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

@@ -1,10 +1,10 @@
 // Assembling the document. Each stream's text is collected whole and printed only when its walk
 // ends without a fault, so a faulty stream prints nothing of itself and nothing after it.
-#include "driver/sections.h"
+#include "document/sections.h"
 
 #include <string>
 
-#include "driver/reader.h"
+#include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/names.h"
 #include "translate/walker.h"

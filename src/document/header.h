@@ -1,7 +1,7 @@
 // The song header: the part table, the pattern table offset and the title offsets.
 #pragma once
 
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

@@ -1,12 +1,13 @@
 // The entry is the one place that decides the exit status and reports to standard error.
-#include "driver/entry.h"
+#include "cli/entry.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "driver/command_line.h"
-#include "driver/converter.h"
-#include "driver/load.h"
+#include "cli/command_line.h"
+#include "cli/load.h"
+#include "core/converter.h"
+#include "document/convert_song.h"
 
 namespace tobrel {
 

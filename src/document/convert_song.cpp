@@ -1,8 +1,10 @@
 // The whole document: the header and title lines first, then the pattern section and the parts.
-#include "driver/converter.h"
-#include "driver/header.h"
-#include "driver/sections.h"
-#include "driver/titles.h"
+#include "document/convert_song.h"
+
+#include "core/converter.h"
+#include "document/header.h"
+#include "document/sections.h"
+#include "document/titles.h"
 
 namespace tobrel {
 

@@ -1,5 +1,5 @@
 // Resetting the stream state between walks, and recording faults.
-#include "driver/converter.h"
+#include "core/converter.h"
 
 namespace tobrel {
 

@@ -1,7 +1,7 @@
-// Passes of called streams, remembered. A called stream passed through again from the same state
-// writes the same text and ends in the same state as before, so a repeated pass is a copy of text
-// already in the buffer instead of a new walk. This keeps songs whose calls expand to megabytes
-// of text close to the cost of writing that text.
+// The data of the cache of repeated passes: what a pass starts from and what it left behind. A
+// called stream passed through again from the same state writes the same text and ends in the
+// same state as before, so a repeated pass is a copy of text already in the buffer instead of a
+// new walk (translate/pass_replay.h).
 #pragma once
 
 #include <array>
@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "translate/loop_frame.h"
+#include "core/loop_frame.h"
 
 namespace tobrel {
-
-struct Converter;
 
 // Everything a pass reads or writes, besides the image and the frame it runs in.
 struct PassKey {
@@ -58,14 +56,5 @@ struct PassCache {
 };
 
 void pass_cache_clear(PassCache& cache);
-
-// The cursor has just moved to the start of a new pass in the top frame. A pass seen before from
-// the same state is replayed: its text copied, the state set to where it ended, and the cursor
-// put on its closing terminator. A replay that would cross a limit of the walk is not made, so
-// the walk itself finds the exact event at which the limit is crossed.
-void begin_pass(Converter& c, std::uint32_t& cursor);
-
-// The top frame's terminator has been read at `at`: the pass it closes is remembered.
-void end_pass(Converter& c, std::uint32_t at);
 
 }  // namespace tobrel

@@ -1,7 +1,7 @@
 // The fresh bytes grow with realloc, so that on large texts the pages are moved, not copied, and
 // the capacity not yet written to takes no memory. Repeats are resolved only when the text is read:
 // a repeat may itself contain repeats, each of an earlier stretch, so the resolution always ends.
-#include "mml/text_buffer.h"
+#include "core/text_buffer.h"
 
 #include <algorithm>
 #include <cstring>

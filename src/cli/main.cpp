@@ -1,5 +1,5 @@
 // tobrel: turns a compiled song file back into MML text.
-#include "driver/entry.h"
+#include "cli/entry.h"
 
 int main(int argc, char** argv) {
   return tobrel::run(argc, argv);

@@ -1,6 +1,6 @@
 // An argument is an option when it begins with "-" or "/", and only its second character counts:
 // letters never combine, and the first argument that is not an option must be the last.
-#include "driver/command_line.h"
+#include "cli/command_line.h"
 
 #include <cstdio>
 #include <limits>
