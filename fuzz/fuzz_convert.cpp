@@ -26,77 +26,58 @@ using namespace tobrel;
   std::abort();
 }
 
-// A stream for the converter's output that either keeps what is written, or compares it with a
-// text written before without keeping it: outputs can run to hundreds of megabytes.
+// The converter's output, which either keeps what is written, or compares it with a text written
+// before without keeping it: outputs can run to hundreds of megabytes.
 class Sink {
  public:
-  explicit Sink(const std::string* expected = nullptr) : expected_(expected) {
-    static const cookie_io_functions_t functions = {nullptr, &Sink::write, nullptr, nullptr};
-    file_ = fopencookie(this, "w", functions);
-    if (file_ == nullptr) std::abort();
-  }
-  Sink(const Sink&) = delete;
-  Sink& operator=(const Sink&) = delete;
-  ~Sink() { std::fclose(file_); }
+  explicit Sink(const std::string* expected = nullptr) : expected_(expected) {}
 
-  std::FILE* file() const { return file_; }
+  Output output() { return {&Sink::write, this}; }
   // What was written since the last take; the sink then starts again empty.
-  std::string take() {
-    std::fflush(file_);
-    return std::exchange(kept_, {});
-  }
+  std::string take() { return std::exchange(kept_, {}); }
   // Whether everything written is the expected text, all of it.
-  bool matches() {
-    std::fflush(file_);
-    return !differs_ && written_ == expected_->size();
-  }
+  bool matches() const { return !differs_ && written_ == expected_->size(); }
 
  private:
-  static ssize_t write(void* cookie, const char* data, std::size_t size) {
-    Sink& sink = *static_cast<Sink*>(cookie);
+  static int write(void* context, const char* data, std::size_t size) {
+    Sink& sink = *static_cast<Sink*>(context);
     if (sink.expected_ == nullptr) {
       sink.kept_.append(data, size);
     } else if (!sink.differs_) {
       sink.differs_ = sink.expected_->compare(sink.written_, size, data, size) != 0;
     }
     sink.written_ += size;
-    return static_cast<ssize_t>(size);
+    return 0;
   }
 
   const std::string* expected_;
   std::string kept_;
   std::size_t written_ = 0;
   bool differs_ = false;
-  std::FILE* file_;
 };
 
 void set_up(Converter& c, const fuzzing::Options& options, const std::vector<std::uint8_t>& image,
-            std::FILE* out) {
+            Sink& sink) {
   c.columns = options.columns;
   c.ticks = options.ticks;
   c.image = image;
-  c.out = out;
+  c.out = sink.output();
 }
 
 struct Run {
-  int status;
+  Status status;
   std::string fault;
 };
 
 Run convert(const fuzzing::Options& options, const std::vector<std::uint8_t>& image, Sink& sink) {
   Converter c;
-  set_up(c, options, image, sink.file());
-  const int status = convert_song(c);
-  if (status != STATUS_OK && status != STATUS_MALFORMED) broken("status is 0 or 2");
-  if ((status == STATUS_MALFORMED) != (c.fault.what != nullptr)) {
-    broken("a fault is recorded exactly when the status is 2");
+  set_up(c, options, image, sink);
+  const Status status = convert_song(c);
+  if (status == Status::stopped) broken("a conversion stops only when its output asks");
+  if ((status == Status::malformed) != (c.fault.what != nullptr)) {
+    broken("a fault is recorded exactly when the song is malformed");
   }
-  std::string fault;
-  if (c.fault.what != nullptr) {
-    fault = std::string(c.fault.what) + " in " + c.fault.where + " at " +
-            std::to_string(c.fault.offset);
-  }
-  return {status, fault};
+  return {status, c.fault.what != nullptr ? fault_line(c.fault) : std::string()};
 }
 
 // Reads one piece of part text. Part text is written in pieces: a note or rest with its length
@@ -222,7 +203,7 @@ void check_parts_alone(const fuzzing::Options& options, const std::vector<std::u
                        const std::string& out) {
   Sink sink;
   Converter c;
-  set_up(c, options, image, sink.file());
+  set_up(c, options, image, sink);
   if (!read_header(c)) broken("a converted song's header reads");
   c.text = buffer_new();
   std::size_t end = out.size();
@@ -253,6 +234,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.status != second.status || first.fault != second.fault || !second_out.matches()) {
     broken("a song converts the same twice", first.fault + " / " + second.fault);
   }
-  if (first.status == STATUS_OK) check_parts_alone(options, image, out);
+  if (first.status == Status::ok) check_parts_alone(options, image, out);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "core/converter.h"
@@ -25,9 +26,13 @@ int main(int argc, char** argv) {
   tobrel::Converter c;
   c.columns = options.columns;
   c.ticks = options.ticks;
-  c.image.assign(input.begin() + 1, input.end());
-  const int status = tobrel::convert_song(c);
-  std::printf("\nstatus %d: %s in %s at %u\n", status, c.fault.what != nullptr ? c.fault.what : "-",
-              c.fault.where.c_str(), static_cast<unsigned>(c.fault.offset));
+  c.image = std::span(input).subspan(1);
+  c.out = {[](void* /*context*/, const char* bytes, std::size_t size) {
+             return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;
+           },
+           nullptr};
+  const tobrel::Status status = tobrel::convert_song(c);
+  std::printf("\nstatus %d: %s\n", static_cast<int>(status),
+              c.fault.what != nullptr ? tobrel::fault_line(c.fault).c_str() : "-");
   return 0;
 }

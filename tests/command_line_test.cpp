@@ -3,6 +3,7 @@
 
 #include "run_program.h"
 #include "song_builder.h"
+#include "tobrel/version.h"
 
 namespace tobrel {
 namespace {
@@ -27,9 +28,33 @@ std::string song_file() {
 TEST(CommandLine, UsageForBadArguments) {
   const std::string file = song_file();
   const std::vector<std::vector<std::string>> cases = {
-      {},          {"-t"},           {"-c40", "-t"}, {"-x", file}, {"-C40", file},
-      {"-", file}, {"/", file},      {file, "-t"},   {file, file}, {"-c40", "-x", file},
-      {"", file},  {"/songs/a.zek"}, {"-T", file},
+      {},
+      {"-t"},
+      {"-c40", "-t"},
+      {"-x", file},
+      {"-C40", file},
+      {"-", file},
+      {"/", file},
+      {file, "-t"},
+      {file, file},
+      {"-c40", "-x", file},
+      {"", file},
+      {"-t", ""},
+      {"-T", file},
+      // "--" takes exactly one name after it, and not an empty one.
+      {"--"},
+      {"--", file, file},
+      {"--", ""},
+      {"-t", "--"},
+      {"--", file, "-t"},
+      // A path is the file name only as the last argument; an option never holds a second "/".
+      {"/songs/a.zek", file},
+      {"/songs"},
+      {file, "/songs/a.zek"},
+      // --version stands alone.
+      {"--version", file},
+      {"-t", "--version"},
+      {"--versions"},
   };
   for (const auto& args : cases) {
     const ProgramRun run = run_program(args);
@@ -74,6 +99,47 @@ TEST(CommandLine, ColumnOptionForms) {
     EXPECT_EQ(run.out, k.out) << k.args[0];
     EXPECT_EQ(run.err, "") << k.args[0];
   }
+}
+
+TEST(CommandLine, FileNamesThatLookLikeOptions) {
+  const std::string file = song_file();
+  const std::string odd = temp_file("-odd.zek", read_bytes(temp_path(file)));
+  const std::string one_line = "A o4c4c4c4c4 c4c4c4c4 \n\n";
+  const std::string wrapped = "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--", odd}, one_line},
+      {{"-c12", "--", odd}, wrapped},
+      {{"--", temp_path(file)}, one_line},
+      {{"-c12", temp_path(file)}, wrapped},
+      {{"/c12", temp_path(odd)}, wrapped},
+      {{"--", "--"}, ""},  // a file named "--", which does not exist
+  };
+  for (const auto& k : cases) {
+    const ProgramRun run = run_program(k.args);
+    std::string label;
+    for (const std::string& a : k.args) label += "[" + a + "] ";
+    if (k.out.empty()) {
+      EXPECT_EQ(run.status, 1) << label;
+      EXPECT_EQ(run.err, "--: No such file or directory\n") << label;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << label;
+    EXPECT_EQ(run.out, k.out) << label;
+    EXPECT_EQ(run.err, "") << label;
+  }
+  const ProgramRun missing = run_program({"/nowhere/a.zek"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "/nowhere/a.zek: No such file or directory\n");
+}
+
+TEST(CommandLine, Version) {
+  const ProgramRun run = run_program({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "tobrel " TOBREL_VERSION "\n");
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(CommandLine, FilesThatCannotBeRead) {

@@ -32,6 +32,15 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+  const std::string text = read_file(path);
+  return {text.begin(), text.end()};
+}
+
+std::string temp_path(const std::string& name) {
+  return (temp_dir() / name).string();
+}
+
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = temp_dir() / name;
   std::ofstream(path, std::ios::binary)

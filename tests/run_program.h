@@ -19,10 +19,16 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 // The whole file, as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
-// The program runs in a fresh temporary folder, removed when the test process ends: a file name
-// that begins with "/" would be taken for an option.
+// The program runs in a fresh temporary folder, removed when the test process ends; these make
+// files in it and return their names relative to it.
 std::string temp_file(const std::string& name, const std::vector<std::uint8_t>& bytes);
 std::string temp_folder(const std::string& name);
 std::string temp_link(const std::string& name, const std::string& target);
+
+// The absolute path of a name in that folder.
+std::string temp_path(const std::string& name);
+
+// The whole file, as bytes.
+std::vector<std::uint8_t> read_bytes(const std::string& path);
 
 }  // namespace tobrel::testing

@@ -27,13 +27,13 @@ class TextBufferTest : public ::testing::Test {
   }
   // The text as printed.
   std::string written() const {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
+    std::string text;
+    Output out{[](void* context, const char* bytes, std::size_t size) {
+                 static_cast<std::string*>(context)->append(bytes, size);
+                 return 0;
+               },
+               &text};
     buffer_write(buffer, out);
-    std::fclose(out);
-    std::string text(data, size);
-    std::free(data);
     return text;
   }
   void expect_same() {

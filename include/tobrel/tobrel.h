@@ -41,12 +41,12 @@ TOBREL_API const char* tobrel_version(void);
 
 /* The results of a conversion. */
 typedef enum tobrel_status {
-  TOBREL_OK = 0,           /* the song was converted; all of its text was written */
-  TOBREL_MALFORMED = 1,    /* the song is malformed: the text up to the fault was written, and
-                              the fault record, when given, says what is wrong and where */
-  TOBREL_STOPPED = 2,      /* the write function returned nonzero; nothing was written after it */
-  TOBREL_NO_MEMORY = 3,    /* memory ran out; the text written so far is incomplete */
-  TOBREL_BAD_ARGUMENT = 4  /* a required pointer was null; nothing was read or written */
+  TOBREL_OK = 0,          /* the song was converted; all of its text was written */
+  TOBREL_MALFORMED = 1,   /* the song is malformed: the text up to the fault was written, and
+                             the fault record, when given, says what is wrong and where */
+  TOBREL_STOPPED = 2,     /* the write function returned nonzero; nothing was written after it */
+  TOBREL_NO_MEMORY = 3,   /* memory ran out; the text written so far is incomplete */
+  TOBREL_BAD_ARGUMENT = 4 /* a required pointer was null; nothing was read or written */
 } tobrel_status;
 
 /* The options of the program's command line. */
@@ -63,10 +63,10 @@ TOBREL_API void tobrel_default_options(tobrel_options* options);
 
 /* What is wrong with a malformed song. The texts are zero-terminated and live in the record. */
 typedef struct tobrel_fault {
-  char what[64];    /* what is wrong: "unexpected end of file", "call with a count of 0", ... */
-  char where[64];   /* where: "the header", "the first title", "part B (index 1)",
-                       "pattern abg (index 27)", ... */
-  uint32_t offset;  /* the offset in the song's bytes of the event or field at fault */
+  char what[64];     /* what is wrong: "unexpected end of file", "call with a count of 0", ... */
+  char where[64];    /* where: "the header", "the first title", "part B (index 1)",
+                        "pattern abg (index 27)", ... */
+  uint32_t offset;   /* the offset in the song's bytes of the event or field at fault */
   char message[192]; /* the line the program prints after "FILE: ": "WHAT in WHERE at offset N" */
 } tobrel_fault;
 

@@ -1,8 +1,10 @@
 // An argument is an option when it begins with "-" or "/", and only its second character counts:
-// letters never combine, and the first argument that is not an option must be the last.
+// letters never combine, and the first argument that is not an option must be the last. "--" ends
+// the options, and a last argument that is a path beginning with "/" is the file name.
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace tobrel {
@@ -18,6 +20,12 @@ int digit_value(char ch) {
 
 bool is_space(char ch) {
   return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// A path such as /home/me/song.zek, taken for the file name when it is the last argument: an
+// option never holds a second "/".
+bool is_absolute_path(const char* arg) {
+  return arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr;
 }
 
 }  // namespace
@@ -48,32 +56,47 @@ std::int32_t parse_columns(const char* text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<const char*> scan_arguments(Converter& c, int argc, const char* const* argv) {
-  c.columns = DEFAULT_COLUMNS;
-  c.ticks = false;
+CommandLine scan_arguments(int argc, const char* const* argv) {
+  CommandLine line;
+  tobrel_default_options(&line.options);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    line.action = CommandLine::Action::version;
+    return line;
+  }
   int i = 1;
   for (; i < argc; ++i) {
     const char* arg = argv[i];
+    if (std::strcmp(arg, "--") == 0) {
+      // Exactly one file name follows, whatever its first character.
+      ++i;
+      if (i != argc - 1 || argv[i][0] == '\0') return line;
+      break;
+    }
+    if (i == argc - 1 && is_absolute_path(arg)) break;
     // An empty argument counts as an option without a letter.
     if (arg[0] != '\0' && arg[0] != '-' && arg[0] != '/') break;
     const char letter = arg[0] == '\0' ? '\0' : arg[1];
     if (letter == 'c') {
-      c.columns = parse_columns(arg + 2);
+      line.options.columns = parse_columns(arg + 2);
     } else if (letter == 't') {
-      c.ticks = true;
+      line.options.ticks = 1;
     } else {
-      return std::nullopt;
+      return line;
     }
   }
-  if (i != argc - 1) return std::nullopt;
-  return argv[i];
+  if (i != argc - 1) return line;
+  line.action = CommandLine::Action::convert;
+  line.file_name = argv[i];
+  return line;
 }
 
-int print_usage() {
+void print_usage() {
+  tobrel_options defaults;
+  tobrel_default_options(&defaults);
   std::printf("Usage: tobrel [-tc] FILENAME.zek\n");
-  std::printf("    -cCOLUMNS\twrap every COLUMNs (default: %d)\n", DEFAULT_COLUMNS);
+  std::printf("    -cCOLUMNS\twrap every COLUMNs (default: %d)\n",
+              static_cast<int>(defaults.columns));
   std::printf("    -t\t\tuse %%ticks instead of beats\n");
-  return STATUS_USAGE;
 }
 
 }  // namespace tobrel

@@ -2,21 +2,24 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "core/converter.h"
+#include "tobrel/tobrel.h"
 
 namespace tobrel {
 
-inline constexpr int STATUS_USAGE = -1;
-inline constexpr int DEFAULT_COLUMNS = 78;
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { convert, usage, version };
+  Action action = Action::usage;
+  tobrel_options options{};
+  const char* file_name = nullptr;
+};
 
-// Sets the options in `c` and returns the file name, or nothing when the usage text is due.
-std::optional<const char*> scan_arguments(Converter& c, int argc, const char* const* argv);
+CommandLine scan_arguments(int argc, const char* const* argv);
 
 // The number of the column option: base from its prefix, held to the signed 32-bit range.
 std::int32_t parse_columns(const char* text);
 
-int print_usage();
+void print_usage();
 
 }  // namespace tobrel

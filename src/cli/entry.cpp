@@ -1,22 +1,31 @@
-// The entry is the one place that decides the exit status and reports to standard error.
+// The entry is the one place that decides the exit status and reports to standard error. The
+// conversion itself is the library's.
 #include "cli/entry.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/load.h"
-#include "core/converter.h"
-#include "document/convert_song.h"
+#include "tobrel/tobrel.h"
 
 namespace tobrel {
 
 namespace {
 
+// A failed write stops the conversion: nothing after it could reach the file either.
+int write_stdout(void* /*context*/, const char* bytes, std::size_t size) {
+  return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;
+}
+
 // A full disk must not pass for a finished conversion.
-bool output_failed(std::FILE* out) {
+bool output_failed() {
   errno = 0;
-  const bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   if (failed) {
     std::fprintf(stderr, "tobrel: cannot write standard output: %s\n",
                  std::strerror(errno != 0 ? errno : EIO));
@@ -24,21 +33,46 @@ bool output_failed(std::FILE* out) {
   return failed;
 }
 
+int out_of_memory() {
+  std::fprintf(stderr, "tobrel: out of memory\n");
+  return STATUS_CANNOT_READ;
+}
+
+int convert_file(const CommandLine& line) {
+  std::vector<std::uint8_t> image;
+  if (!load_image(line.file_name, image)) return STATUS_CANNOT_READ;
+  tobrel_fault fault;
+  const tobrel_status status =
+      tobrel_convert(image.data(), image.size(), &line.options, write_stdout, nullptr, &fault);
+  if (output_failed()) return STATUS_CANNOT_READ;
+  switch (status) {
+    case TOBREL_OK: return 0;
+    case TOBREL_MALFORMED:
+      std::fprintf(stderr, "%s: %s\n", line.file_name, fault.message);
+      return STATUS_MALFORMED;
+    case TOBREL_NO_MEMORY: return out_of_memory();
+    case TOBREL_STOPPED:       // only after a failed write, which output_failed has reported
+    case TOBREL_BAD_ARGUMENT:  // the image is never null with a size above 0
+      break;
+  }
+  return STATUS_CANNOT_READ;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
-  Converter c;
-  const auto file_name = scan_arguments(c, argc, argv);
-  if (!file_name) return print_usage();
-  if (!load_image(c, *file_name)) return STATUS_CANNOT_READ;
-  const int status = convert_song(c);
-  buffer_free(c.text);
-  if (output_failed(c.out)) return STATUS_CANNOT_READ;
-  if (status == STATUS_MALFORMED) {
-    std::fprintf(stderr, "%s: %s in %s at offset %u\n", *file_name, c.fault.what,
-                 c.fault.where.c_str(), static_cast<unsigned>(c.fault.offset));
+  const CommandLine line = scan_arguments(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::usage: print_usage(); return STATUS_USAGE;
+    case CommandLine::Action::version: std::printf("tobrel %s\n", tobrel_version()); return 0;
+    case CommandLine::Action::convert: break;
   }
-  return status;
+  try {
+    return convert_file(line);
+  } catch (const std::bad_alloc&) {
+    // Loading a file too large for memory.
+    return out_of_memory();
+  }
 }
 
 }  // namespace tobrel

@@ -3,9 +3,12 @@
 
 namespace tobrel {
 
+inline constexpr int STATUS_USAGE = -1;
 inline constexpr int STATUS_CANNOT_READ = 1;
+inline constexpr int STATUS_MALFORMED = 2;
 
-// Returns the process exit status: 0, 1 (file or output trouble), 2 (malformed song) or -1 (usage).
+// Returns the process exit status: 0, 1 (file, output or memory trouble), 2 (malformed song) or
+// -1 (usage).
 int run(int argc, const char* const* argv);
 
 }  // namespace tobrel

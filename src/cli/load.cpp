@@ -3,7 +3,7 @@
 #include "cli/load.h"
 
 #include <cerrno>
-#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -22,10 +22,9 @@ bool report(const char* file_name, int error) {
 
 }  // namespace
 
-bool load_image(Converter& c, const char* file_name) {
+bool load_image(const char* file_name, std::vector<std::uint8_t>& image) {
   std::FILE* file = std::fopen(file_name, "rb");
   if (file == nullptr) return report(file_name, errno);
-  std::vector<std::uint8_t>& image = c.image;
   image.clear();
   std::size_t got = 0;
   int error = 0;

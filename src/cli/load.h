@@ -1,12 +1,13 @@
-// Loading the song file into the record's image.
+// Loading the song file.
 #pragma once
 
-#include "core/converter.h"
+#include <cstdint>
+#include <vector>
 
 namespace tobrel {
 
-// Reads the whole file as raw bytes into `c.image`. On failure writes the file name, ": " and the
+// Reads the whole file as raw bytes into `image`. On failure writes the file name, ": " and the
 // system's text for the error to standard error and returns false.
-bool load_image(Converter& c, const char* file_name);
+bool load_image(const char* file_name, std::vector<std::uint8_t>& image);
 
 }  // namespace tobrel

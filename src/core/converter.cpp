@@ -27,4 +27,9 @@ void set_fault(Converter& c, const char* what, std::uint32_t offset) {
   c.fault.offset = offset;
 }
 
+std::string fault_line(const Fault& fault) {
+  return std::string(fault.what) + " in " + fault.where + " at offset " +
+         std::to_string(fault.offset);
+}
+
 }  // namespace tobrel

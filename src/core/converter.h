@@ -4,11 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/loop_frame.h"
+#include "core/output.h"
 #include "core/pass_cache.h"
 #include "core/text_buffer.h"
 
@@ -21,13 +22,15 @@ struct Fault {
   std::uint32_t offset = 0;
 };
 
+inline constexpr std::int32_t DEFAULT_COLUMNS = 78;
+
 struct Converter {
   // Options.
-  std::int32_t columns = 78;
+  std::int32_t columns = DEFAULT_COLUMNS;
   bool ticks = false;
 
-  // The song file's bytes, unchanged.
-  std::vector<std::uint8_t> image;
+  // The song file's bytes, unchanged; the caller owns them.
+  std::span<const std::uint8_t> image;
 
   // Header. Offset 0 stands for absent.
   std::vector<std::uint16_t> part_starts;
@@ -65,17 +68,20 @@ struct Converter {
   bool writes_text = true;
   PassCache passes;
 
-  std::FILE* out = stdout;
+  Output out;
   Fault fault;
 };
 
-// Status of a conversion; the entry adds its own statuses for the command line and the file.
-inline constexpr int STATUS_OK = 0;
-inline constexpr int STATUS_MALFORMED = 2;
+// How a conversion ended: the whole document written; the text up to a fault of the song
+// written, with the fault recorded; or stopped because the output asked to stop.
+enum class Status { ok, malformed, stopped };
 
 void reset_stream_state(Converter& c);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
 void set_fault(Converter& c, const char* what, std::uint32_t offset);
+
+// The fault as one line, "what in where at offset N": the diagnostic that follows the file name.
+std::string fault_line(const Fault& fault);
 
 }  // namespace tobrel

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace tobrel {
 
@@ -20,18 +21,18 @@ bool within_limit(const TextBuffer& b, std::size_t extra) {
   return extra <= MAX_STREAM_TEXT - b.size;
 }
 
-// Room for `extra` more fresh bytes.
-bool reserve(TextBuffer& b, std::size_t extra) {
+// Room for `extra` more fresh bytes. Running out of memory is not a fault of the song: it ends the
+// conversion through the exception, which the library's interface turns into its status.
+void reserve(TextBuffer& b, std::size_t extra) {
   const std::size_t needed = b.fresh + extra;
-  if (needed <= b.capacity) return true;
+  if (needed <= b.capacity) return;
   std::size_t capacity = b.capacity == 0 ? INITIAL_CAPACITY : b.capacity;
   while (capacity < needed) capacity *= 2;
   char* grown = static_cast<char*>(std::realloc(b.data.get(), capacity));
-  if (grown == nullptr) return false;
+  if (grown == nullptr) throw std::bad_alloc();
   static_cast<void>(b.data.release());
   b.data.reset(grown);
   b.capacity = capacity;
-  return true;
 }
 
 // Hands the text from position `from` to `to` to `sink` in order, as stretches of fresh bytes.
@@ -85,13 +86,15 @@ std::string buffer_text(const TextBuffer& b) {
   return text;
 }
 
-void buffer_write(const TextBuffer& b, std::FILE* out) {
-  for_each_stretch(b, 0, b.size,
-                   [out](const char* bytes, std::size_t n) { std::fwrite(bytes, 1, n, out); });
+void buffer_write(const TextBuffer& b, Output& out) {
+  for_each_stretch(b, 0, b.size, [&out](const char* bytes, std::size_t n) {
+    write_out(out, {bytes, n});
+  });
 }
 
 bool buffer_append(TextBuffer& b, std::string_view piece) {
-  if (!within_limit(b, piece.size()) || !reserve(b, piece.size())) return false;
+  if (!within_limit(b, piece.size())) return false;
+  reserve(b, piece.size());
   if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
   b.fresh += piece.size();
   b.size += piece.size();
@@ -103,7 +106,7 @@ bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
   if (size >= MIN_REFERENCED_REPEAT) {
     b.repeats.push_back({b.size, size, start, b.fresh});
   } else {
-    if (!reserve(b, size)) return false;
+    reserve(b, size);
     // The source lies wholly before the end of the text, so it cannot overlap the destination;
     // `fresh` moves on only after the copy, since the stretches are located by it.
     char* to = b.data.get() + b.fresh;

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/output.h"
 
 namespace tobrel {
 
@@ -48,11 +49,11 @@ void buffer_clear(TextBuffer& b);
 // The whole text, spelled out.
 std::string buffer_text(const TextBuffer& b);
 
-// Writes the whole text to `out`; a write error shows in `out`'s error indicator.
-void buffer_write(const TextBuffer& b, std::FILE* out);
+// Writes the whole text to `out`, until it asks to stop.
+void buffer_write(const TextBuffer& b, Output& out);
 
-// Appends the bytes; returns false, appending nothing, when the text would pass MAX_STREAM_TEXT or
-// memory runs out.
+// Appends the bytes; returns false, appending nothing, when the text would pass MAX_STREAM_TEXT.
+// Throws std::bad_alloc when memory runs out.
 bool buffer_append(TextBuffer& b, std::string_view piece);
 
 // Appends a repeat of `size` bytes of the buffer's own text from `start`, which lie wholly before

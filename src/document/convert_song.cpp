@@ -1,22 +1,30 @@
 // The whole document: the header and title lines first, then the pattern section and the parts.
 #include "document/convert_song.h"
 
-#include "core/converter.h"
 #include "document/header.h"
 #include "document/sections.h"
 #include "document/titles.h"
 
 namespace tobrel {
 
-int convert_song(Converter& c) {
-  if (!read_header(c) || !write_title_lines(c)) return STATUS_MALFORMED;
+namespace {
+
+// A section stops early for a fault of the song or because the output asked to stop.
+Status stopped_early(const Converter& c) {
+  return c.out.stopped ? Status::stopped : Status::malformed;
+}
+
+}  // namespace
+
+Status convert_song(Converter& c) {
+  if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
   c.text = buffer_new();
-  if (!write_pattern_section(c)) return STATUS_MALFORMED;
+  if (!write_pattern_section(c)) return stopped_early(c);
   for (int i = 0; i < c.part_count; ++i) {
     if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
-    if (!write_part_block(c, i)) return STATUS_MALFORMED;
+    if (!write_part_block(c, i)) return stopped_early(c);
   }
-  return STATUS_OK;
+  return Status::ok;
 }
 
 }  // namespace tobrel

@@ -13,9 +13,11 @@ namespace tobrel {
 
 namespace {
 
-void print_text(Converter& c, std::string_view line_end) {
+// Returns false when the output asked to stop.
+bool print_text(Converter& c, std::string_view line_end) {
   buffer_write(c.text, c.out);
-  std::fwrite(line_end.data(), 1, line_end.size(), c.out);
+  write_out(c.out, line_end);
+  return !c.out.stopped;
 }
 
 std::string part_label(int index) {
@@ -53,10 +55,10 @@ bool write_pattern_section(Converter& c) {
       return fail_in(c,
                      "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
     }
-    print_text(c, "\n");
+    if (!print_text(c, "\n")) return false;
   }
-  std::fputc('\n', c.out);
-  return true;
+  write_out(c.out, "\n");
+  return !c.out.stopped;
 }
 
 bool write_part_block(Converter& c, int index) {
@@ -84,8 +86,7 @@ bool write_part_block(Converter& c, int index) {
   emit(c, std::string_view(head, sizeof head));
   walk_stream(c, start);
   if (c.fault.what != nullptr) return fail_in(c, part_label(index));
-  print_text(c, "\n\n");
-  return true;
+  return print_text(c, "\n\n");
 }
 
 }  // namespace tobrel

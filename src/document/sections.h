@@ -6,10 +6,12 @@
 namespace tobrel {
 
 // One definition line per pattern table entry and an empty line after them; nothing at all when
-// the song has no pattern table. Returns false, with the fault recorded, on a faulty stream.
+// the song has no pattern table. Returns false on a faulty stream, with the fault recorded,
+// and when the output asked to stop.
 bool write_pattern_section(Converter& c);
 
-// The block of part `index`, walked twice so that its loop point can be marked.
+// The block of part `index`, walked twice so that its loop point can be marked. Returns false like
+// write_pattern_section.
 bool write_part_block(Converter& c, int index);
 
 }  // namespace tobrel

@@ -5,6 +5,16 @@
 
 namespace tobrel {
 
+namespace {
+
+void write_title_line(Converter& c, std::string_view head, const std::string& title) {
+  write_out(c.out, head);
+  write_out(c.out, title);
+  write_out(c.out, "\n");
+}
+
+}  // namespace
+
 bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
   title.clear();
   if (offset >= c.image.size()) {
@@ -33,9 +43,9 @@ bool write_title_lines(Converter& c) {
     c.fault.where = "the second title";
     return false;
   }
-  if (c.title != 0) std::fprintf(c.out, "#Title %s\n", first.c_str());
-  if (c.title2 != 0) std::fprintf(c.out, "#Title2 %s\n", second.c_str());
-  return true;
+  if (c.title != 0) write_title_line(c, "#Title ", first);
+  if (c.title2 != 0) write_title_line(c, "#Title2 ", second);
+  return !c.out.stopped;
 }
 
 }  // namespace tobrel

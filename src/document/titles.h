@@ -15,7 +15,8 @@ inline constexpr const char* FAULT_TITLE_UNTERMINATED = "title without a termina
 // recorded, when the title does not end inside the file.
 bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title);
 
-// Checks both titles and writes their lines; nothing is written unless both are whole.
+// Checks both titles and writes their lines; nothing is written unless both are whole. Returns
+// false when a title is at fault or the output asked to stop.
 bool write_title_lines(Converter& c);
 
 }  // namespace tobrel
