@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the page's browser test: builds the page into BUILD/site, writes the test's songs into
+# BUILD/songs and drives Chromium over them (browser_test.mjs). Exits 77, the skip status, when
+# emscripten, Chromium, node or the test's node packages are missing, unless TOBREL_REQUIRE_WEB=1.
+# Usage: run_browser_test.sh BUILD TOBREL MAKE_WEB_SONGS
+set -euo pipefail
+build=$1 tobrel=$2 make_web_songs=$3
+web=$(cd "$(dirname "$0")/.." && pwd)
+
+missing=()
+command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
+command -v chromium >/dev/null || missing+=("chromium")
+command -v node >/dev/null || missing+=("node")
+[ -d "$web/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/)")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "browser test skipped, missing: ${missing[*]}"
+  if [ "${TOBREL_REQUIRE_WEB:-0}" = 1 ]; then
+    echo "TOBREL_REQUIRE_WEB=1: the browser test must run"
+    exit 1
+  fi
+  exit 77
+fi
+
+"$web/../scripts/build_web.sh" "$build"
+mkdir -p "$build/songs"
+"$make_web_songs" "$build/songs"
+exec node "$web/test/browser_test.mjs" --site "$build/site" --songs "$build/songs" \
+  --demo "$web/../examples/demo.zek" --tobrel "$tobrel" --out "$build"
