@@ -178,7 +178,10 @@ function render(song) {
   song.item.dataset.status = song.pending ? 'converting' : song.result?.status ?? '';
   if (song !== selected) return;
   $('viewer-name').textContent = song.name;
-  $('viewer-status').textContent = statusText(song);
+  // The diagnostic below says why; the status need not say it twice.
+  $('viewer-status').textContent = song.item.dataset.status === 'malformed' ?
+      'malformed: the text stops where the fault was found' :
+      statusText(song);
   $('viewer').dataset.status = song.item.dataset.status;
   const result = song.pending ? null : song.result;
   const text = result?.text ?? new Uint8Array();
