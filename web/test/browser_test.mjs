@@ -204,10 +204,18 @@ try {
   await typeColumns('78');
   await page.click('#ticks');
   await settled();
-  await checkSong(arg.demo, OPTION_SETS[0]);
+  const demo = await checkSong(arg.demo, OPTION_SETS[0]);
+
   await page.screenshot({path: join(arg.out, 'screenshot.png')});
   await page.setViewport({width: 390, height: 1100});
   await page.screenshot({path: join(arg.out, 'screenshot-narrow.png'), fullPage: true});
+
+  // The copy button puts the whole text, as shown, on the clipboard.
+  await browser.defaultBrowserContext().overridePermissions(
+      server.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.click('#copy');
+  await page.waitForSelector('#action-note ::-p-text(Copied.)');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), demo.shown.pane);
   rmSync(downloads, {recursive: true, force: true});
 
   const unexpected = server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs))$/.test(path));
