@@ -76,10 +76,12 @@ function send(song) {
   worker.postMessage({id, song: song.bytes, ...song.sentOptions});
 }
 
-// A song whose conversion is running gets the new options when it ends (see onmessage).
+// A song whose conversion is running gets the new options when it ends (see onmessage); one
+// converted with them already, as after a keystroke that left the column as it was, is kept.
 function convertAll() {
+  const wanted = optionsKey(currentOptions());
   for (const song of songs) {
-    if (song.bytes && !song.busy) send(song);
+    if (song.bytes && !song.busy && optionsKey(song.sentOptions) !== wanted) send(song);
     render(song);
   }
 }
