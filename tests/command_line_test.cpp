@@ -3,6 +3,7 @@
 
 #include "nested_calls.h"
 #include "run_program.h"
+#include "sanitized.h"
 #include "song_builder.h"
 #include "tobrel/version.h"
 
@@ -181,12 +182,6 @@ TEST(CommandLine, BothTitles) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "#Title First\n#Title2 Second\n");
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;  // the sanitizers reserve more address space than any limit
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
   if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
