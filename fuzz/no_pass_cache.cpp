@@ -1,11 +1,8 @@
 // The cache of repeated passes left out: every pass of a called stream is walked. The replay built
 // with this gives the conversions that the cache must not change.
-#include "core/converter.h"
 #include "translate/pass_replay.h"
 
 namespace tobrel {
-
-void pass_cache_clear(PassCache& /*cache*/) {}
 
 void begin_pass(Converter& /*c*/, std::uint32_t& /*cursor*/) {}
 
