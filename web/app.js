@@ -55,10 +55,11 @@ function showFatal(text) {
 }
 
 // The column field as the program takes its -c option: an empty field is 0, like "-c" alone,
-// and values beyond 32 bits are held at the nearest limit.
+// and values beyond 32 bits are held at the nearest limit. Half-typed input such as "-" is no
+// number yet and changes nothing.
 function currentOptions() {
   const field = $('columns');
-  const value = field.value.trim() === '' ? 0 : Number(field.value);
+  const value = field.validity.badInput ? NaN : field.value.trim() === '' ? 0 : Number(field.value);
   const valid = Number.isInteger(value);
   field.setAttribute('aria-invalid', String(!valid));
   const columns = valid ? Math.min(Math.max(value, -(2 ** 31)), 2 ** 31 - 1) : lastColumns;
