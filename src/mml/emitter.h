@@ -2,10 +2,12 @@
 // lines at the column option and starts every continuation line with the part letter.
 #pragma once
 
+#include <array>
 #include <charconv>
-#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <string_view>
-#include <type_traits>
 
 #include "core/converter.h"
 
@@ -13,33 +15,42 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_TEXT_LIMIT = "text of the stream longer than 256 MiB";
 
-// Appends one piece of text, breaking the line before it when it is due. A piece is never split.
-void emit_piece(Converter& c, std::string_view piece);
+// One part of a piece of text: a text, or a number written in decimal. Nothing else makes a
+// part, so a character array has to say how long it is, and a character or a truth value is not
+// taken for a number.
+class PiecePart {
+ public:
+  // Implicit, so that a piece reads as its parts: emit(c, {"T"sv, tempo}).
+  PiecePart(std::string_view text) : text_(text) {}    // NOLINT(google-explicit-constructor)
+  PiecePart(std::int32_t number) : is_number_(true) {  // NOLINT(google-explicit-constructor)
+    // The digits have room for every 32-bit number, so the conversion cannot fail.
+    const std::to_chars_result written =
+        std::to_chars(digits_.data(), digits_.data() + digits_.size(), number);
+    digit_count_ = static_cast<std::uint8_t>(written.ptr - digits_.data());
+  }
+  PiecePart(char) = delete;
+  PiecePart(bool) = delete;
 
-// A piece made of strings and decimal numbers, such as emit(c, "T", tempo). A character array is
-// a string literal: its text is all but its closing zero, known without counting.
-template <class... Parts>
-void emit(Converter& c, const Parts&... parts) {
-  if (!c.writes_text) return;
-  // The longest piece, a four-value command, has 16 characters.
-  char scratch[64];
-  char* p = scratch;
-  auto put = [&p, &scratch](const auto& part) {
-    using Part = std::remove_cvref_t<decltype(part)>;
-    if constexpr (std::integral<Part>) {
-      p = std::to_chars(p, scratch + sizeof scratch, part).ptr;
-    } else {
-      std::string_view s;
-      if constexpr (std::is_array_v<Part>) {
-        s = std::string_view(part, std::extent_v<Part> - 1);
-      } else {
-        s = std::string_view(part);
-      }
-      p += s.copy(p, static_cast<std::size_t>(scratch + sizeof scratch - p));
-    }
-  };
-  (put(parts), ...);
-  emit_piece(c, {scratch, static_cast<std::size_t>(p - scratch)});
+  std::string_view view() const {
+    return is_number_ ? std::string_view(digits_.data(), digit_count_) : text_;
+  }
+
+ private:
+  // A sign and digits10 + 1 digits.
+  static constexpr std::size_t MAX_DIGITS = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+  std::string_view text_;
+  std::array<char, MAX_DIGITS> digits_{};
+  std::uint8_t digit_count_ = 0;
+  bool is_number_ = false;
+};
+
+// Appends one piece of text, the parts in order, breaking the line before it when it is due. A
+// piece is never split, and may be of any length.
+void emit_piece(Converter& c, std::initializer_list<PiecePart> parts);
+
+inline void emit(Converter& c, std::initializer_list<PiecePart> parts) {
+  if (c.writes_text) emit_piece(c, parts);
 }
 
 }  // namespace tobrel
