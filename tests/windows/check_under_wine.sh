@@ -186,7 +186,15 @@ check "option after the file" worked.zek -t
 check "two files" worked.zek worked.zek
 check "usage shows 78 after -c40" -c40 -x worked.zek
 check "empty argument" "" worked.zek
-check "absolute name is an option" /songs/a.zek
+check "a path not last is an option" /songs/a.zek worked.zek
+check "-- alone" --
+check "-- and two names" -- worked.zek worked.zek
+check "--version with a name" --version worked.zek
+
+# The options end at "--"; --version stands alone.
+cp "$songs/worked.zek" "$songs/-worked.zek"
+check "-- before a name that begins with -" -c12 -- -worked.zek
+check "version" --version
 
 # The loop-point marker: the part ends with a loop back to its note.
 song loop.zek 01 09 00 00 00 00 00 00 00 E7 78 18 B0 E2 0C 00

@@ -1,0 +1,62 @@
+/* A program in C that uses the tobrel library: converts the song file named on its command line
+ * to standard output, and reports a malformed song on standard error, like the tobrel program. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "tobrel/tobrel.h"
+
+static int write_stdout(void* context, const char* bytes, size_t size) {
+  (void)context;
+  return fwrite(bytes, 1, size, stdout) == size ? 0 : 1;
+}
+
+/* The whole file in a block of malloc's; NULL when it cannot be read. */
+static unsigned char* read_song(const char* name, size_t* size) {
+  FILE* file = fopen(name, "rb");
+  unsigned char* song = NULL;
+  size_t capacity = 0;
+  *size = 0;
+  if (file == NULL) return NULL;
+  for (;;) {
+    if (*size == capacity) {
+      const size_t larger = capacity * 2 + 4096;
+      unsigned char* grown = realloc(song, larger);
+      if (grown == NULL) break;
+      song = grown;
+      capacity = larger;
+    }
+    const size_t n = fread(song + *size, 1, capacity - *size, file);
+    *size += n;
+    if (n == 0) break;
+  }
+  if (ferror(file)) {
+    free(song);
+    song = NULL;
+  }
+  fclose(file);
+  return song;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s FILENAME.zek\n", argv[0]);
+    return 2;
+  }
+  size_t size = 0;
+  unsigned char* song = read_song(argv[1], &size);
+  if (song == NULL) {
+    perror(argv[1]);
+    return 1;
+  }
+  tobrel_options options;
+  tobrel_default_options(&options);
+  tobrel_fault fault;
+  const tobrel_status status = tobrel_convert(song, size, &options, write_stdout, NULL, &fault);
+  free(song);
+  if (fflush(stdout) != 0) return 1;
+  switch (status) {
+    case TOBREL_OK: return 0;
+    case TOBREL_MALFORMED: fprintf(stderr, "%s: %s\n", argv[1], fault.message); return 2;
+    default: fprintf(stderr, "%s: conversion failed (status %d)\n", argv[1], (int)status); return 1;
+  }
+}

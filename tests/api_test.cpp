@@ -1,0 +1,216 @@
+// The C interface: statuses, faults, the write function's pieces and its stop, the text in one
+// block, arguments that are wrong, and running out of memory.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "demo_song.h"
+#include "song_builder.h"
+#include "tobrel/tobrel.h"
+
+namespace tobrel {
+namespace {
+
+using namespace testing;
+
+// Keeps every piece the library hands over; asks to stop after `stop_after` pieces when set.
+struct Pieces {
+  std::vector<std::string> pieces;
+  std::size_t stop_after = 0;
+  static int take(void* context, const char* bytes, std::size_t size) {
+    Pieces& p = *static_cast<Pieces*>(context);
+    p.pieces.emplace_back(bytes, size);
+    return p.stop_after != 0 && p.pieces.size() >= p.stop_after ? 1 : 0;
+  }
+  std::string text() const {
+    std::string all;
+    for (const std::string& piece : pieces) all += piece;
+    return all;
+  }
+};
+
+struct Whole {
+  tobrel_status status;
+  std::string text;
+  tobrel_fault fault;
+};
+
+Whole to_memory(const std::vector<std::uint8_t>& song, const tobrel_options* options = nullptr) {
+  Whole whole{};
+  char* text = nullptr;
+  std::size_t size = 0;
+  whole.status =
+      tobrel_convert_to_memory(song.data(), song.size(), options, &text, &size, &whole.fault);
+  if (text != nullptr) {
+    EXPECT_EQ(text[size], '\0') << "a zero follows the text";
+    whole.text.assign(text, size);
+  }
+  tobrel_free(text);
+  return whole;
+}
+
+// Part B stops at an unexpected end of file after its tempo command; part A is whole.
+std::vector<std::uint8_t> malformed_song() {
+  Song song;
+  song.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({op::TEMPO, 2});
+  return song.build();
+}
+
+TEST(Api, Version) {
+  EXPECT_STREQ(tobrel_version(), TOBREL_VERSION);
+  EXPECT_EQ(std::to_string(TOBREL_VERSION_MAJOR) + "." + std::to_string(TOBREL_VERSION_MINOR) +
+                "." + std::to_string(TOBREL_VERSION_PATCH),
+            TOBREL_VERSION);
+}
+
+TEST(Api, DefaultOptionsAreTheProgramsDefaults) {
+  tobrel_options options{-3, 7};
+  tobrel_default_options(&options);
+  EXPECT_EQ(options.columns, 78);
+  EXPECT_EQ(options.ticks, 0);
+  tobrel_default_options(nullptr);
+}
+
+TEST(Api, BothCallsGiveTheTextOfTheConversion) {
+  const std::vector<std::uint8_t> demo = demo_song();
+  const tobrel_options narrow{12, 1};
+  for (const tobrel_options* options : {static_cast<const tobrel_options*>(nullptr), &narrow}) {
+    const Conversion want = options == nullptr ? convert(demo) : convert(demo, 12, true);
+    Pieces pieces;
+    tobrel_fault fault;
+    EXPECT_EQ(tobrel_convert(demo.data(), demo.size(), options, Pieces::take, &pieces, &fault),
+              TOBREL_OK);
+    EXPECT_EQ(pieces.text(), want.out);
+    EXPECT_GT(pieces.pieces.size(), 1U);
+    for (const std::string& piece : pieces.pieces) EXPECT_FALSE(piece.empty());
+    const Whole whole = to_memory(demo, options);
+    EXPECT_EQ(whole.status, TOBREL_OK);
+    EXPECT_EQ(whole.text, want.out);
+  }
+}
+
+TEST(Api, MalformedSongGivesItsFaultAndTheTextBefore) {
+  const std::vector<std::uint8_t> song = malformed_song();
+  const Conversion want = convert(song);
+  tobrel_fault fault;
+  std::memset(&fault, 'x', sizeof fault);
+  Pieces pieces;
+  EXPECT_EQ(tobrel_convert(song.data(), song.size(), nullptr, Pieces::take, &pieces, &fault),
+            TOBREL_MALFORMED);
+  EXPECT_EQ(pieces.text(), "A T1\n\n");
+  EXPECT_STREQ(fault.what, "unexpected end of file");
+  EXPECT_STREQ(fault.where, "part B (index 1)");
+  EXPECT_EQ(fault.offset, song.size());
+  EXPECT_EQ(fault.message, want.fault);
+  EXPECT_STREQ(fault.message, "unexpected end of file in part B (index 1) at offset 16");
+
+  const Whole whole = to_memory(song);
+  EXPECT_EQ(whole.status, TOBREL_MALFORMED);
+  EXPECT_EQ(whole.text, "A T1\n\n");
+  EXPECT_STREQ(whole.fault.message, fault.message);
+
+  // Not a song at all: nothing to convert, and the fault says so.
+  const Whole empty = to_memory({});
+  EXPECT_EQ(empty.status, TOBREL_MALFORMED);
+  EXPECT_EQ(empty.text, "");
+  EXPECT_STREQ(empty.fault.message, "unexpected end of file in the header at offset 0");
+  EXPECT_EQ(tobrel_convert(nullptr, 0, nullptr, Pieces::take, &pieces, nullptr), TOBREL_MALFORMED);
+}
+
+TEST(Api, TextHoldingTheByteZero) {
+  std::vector<std::string> parts(191, "");
+  parts.emplace_back("P");
+  Song song;
+  song.header(parts).label("P").bytes({op::TEMPO, 1, 0});
+  const Whole whole = to_memory(song.build());
+  EXPECT_EQ(whole.status, TOBREL_OK);
+  EXPECT_EQ(whole.text, std::string("\0 T1\n\n", 6));
+}
+
+TEST(Api, WriteFunctionStopsTheConversionAtOnce) {
+  const std::vector<std::uint8_t> demo = demo_song();
+  Pieces all;
+  ASSERT_EQ(tobrel_convert(demo.data(), demo.size(), nullptr, Pieces::take, &all, nullptr),
+            TOBREL_OK);
+  for (std::size_t stop : {std::size_t{1}, std::size_t{4}, all.pieces.size()}) {
+    Pieces some;
+    some.stop_after = stop;
+    EXPECT_EQ(tobrel_convert(demo.data(), demo.size(), nullptr, Pieces::take, &some, nullptr),
+              TOBREL_STOPPED)
+        << stop;
+    EXPECT_EQ(some.pieces.size(), stop) << "no piece after the one that said stop";
+  }
+}
+
+TEST(Api, WrongArguments) {
+  const std::vector<std::uint8_t> demo = demo_song();
+  Pieces pieces;
+  char* text = reinterpret_cast<char*>(&pieces);
+  std::size_t size = 99;
+  EXPECT_EQ(tobrel_convert(demo.data(), demo.size(), nullptr, nullptr, nullptr, nullptr),
+            TOBREL_BAD_ARGUMENT);
+  EXPECT_EQ(tobrel_convert(nullptr, 4, nullptr, Pieces::take, &pieces, nullptr),
+            TOBREL_BAD_ARGUMENT);
+  EXPECT_TRUE(pieces.pieces.empty());
+  EXPECT_EQ(tobrel_convert_to_memory(nullptr, 4, nullptr, &text, &size, nullptr),
+            TOBREL_BAD_ARGUMENT);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(size, 0U);
+  EXPECT_EQ(tobrel_convert_to_memory(demo.data(), demo.size(), nullptr, nullptr, &size, nullptr),
+            TOBREL_BAD_ARGUMENT);
+  EXPECT_EQ(tobrel_convert_to_memory(demo.data(), demo.size(), nullptr, &text, nullptr, nullptr),
+            TOBREL_BAD_ARGUMENT);
+  tobrel_free(nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOBREL_LIMITS_ADDRESS_SPACE 0  // the sanitizers reserve more address space than any limit
+#else
+#define TOBREL_LIMITS_ADDRESS_SPACE 1
+#endif
+
+// The address space that this process takes now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child that may take only 16 MiB more address space, a stream's text that grows past that
+// cannot be collected: the result is the out-of-memory status, not a fault of the song. In the
+// pattern section the column only grows, so every pass of the nested calls starts from another
+// state, none is replayed, and the whole text is fresh.
+TEST(Api, RunningOutOfMemoryIsAStatusOfItsOwn) {
+  if (TOBREL_LIMITS_ADDRESS_SPACE == 0) GTEST_SKIP() << "not under the sanitizers";
+  Song song;
+  song.header({}, "patterns");
+  for (int level = 1; level < 4; ++level) {
+    song.label(std::to_string(level)).call(std::to_string(level + 1), 255).bytes({0});
+  }
+  song.label("4");
+  for (int i = 0; i < 16; ++i) song.bytes({24, pattern_call(i)});
+  const std::vector<std::uint8_t> image = song.bytes({0}).label("patterns").ref("1").build();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlim_t limit = address_space_in_use() + (rlim_t{16} << 20);
+    const rlimit bounds{limit, limit};
+    setrlimit(RLIMIT_AS, &bounds);
+    const auto discard = [](void*, const char*, std::size_t) { return 0; };
+    _exit(10 + tobrel_convert(image.data(), image.size(), nullptr, discard, nullptr, nullptr));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status) - 10, TOBREL_NO_MEMORY);
+}
+
+}  // namespace
+}  // namespace tobrel
