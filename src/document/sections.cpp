@@ -68,15 +68,18 @@ bool write_part_block(Converter& c, int index) {
   // The first walk only learns the loop point, which the end-with-loop command names at the end.
   // It writes no text, so it cannot see the text limit; a fault it meets is met again, or the
   // text limit before it, by the second walk, whose flow is the same. Its events are handled
-  // again by the second walk, so they count once.
-  const std::uint64_t events = c.events;
-  reset_stream_state(c);
-  c.part_index = index;
-  c.writes_text = false;
-  walk_stream(c, start);
-  const std::int32_t loop_point = c.fault.what == nullptr ? c.walk.loop_point : 0;
-  c.fault = Fault{};
-  c.events = events;
+  // again by the second walk, so they count once. A song without the command needs no first walk.
+  std::int32_t loop_point = 0;
+  if (c.may_loop) {
+    const std::uint64_t events = c.events;
+    reset_stream_state(c);
+    c.part_index = index;
+    c.writes_text = false;
+    walk_stream(c, start);
+    loop_point = c.fault.what == nullptr ? c.walk.loop_point : 0;
+    c.fault = Fault{};
+    c.events = events;
+  }
 
   reset_stream_state(c);
   c.part_index = index;

@@ -49,8 +49,27 @@ class PiecePart {
 // piece is never split, and may be of any length.
 void emit_piece(Converter& c, std::initializer_list<PiecePart> parts);
 
+// The same without the quick path; `size` is the sum of the parts' sizes.
+void emit_in_full(Converter& c, std::initializer_list<PiecePart> parts, std::size_t size);
+
 inline void emit(Converter& c, std::initializer_list<PiecePart> parts) {
   if (c.writes_text) emit_piece(c, parts);
+}
+
+// Appends a short text when no line break is due and the buffer has room at hand, one comparison
+// for each; returns false, appending nothing, for the full way to decide.
+inline bool emit_quickly(Converter& c, const ShortText& t) {
+  if (c.walk.force_break || c.walk.column + t.size >= c.columns ||
+      !buffer_append_short(c.text, t)) {
+    return false;
+  }
+  c.walk.column += t.size;
+  return true;
+}
+
+// The same as emit for a short text, with the common case in line.
+inline void emit(Converter& c, const ShortText& t) {
+  if (c.writes_text && !emit_quickly(c, t)) emit_in_full(c, {t.view()}, t.size);
 }
 
 }  // namespace tobrel

@@ -24,6 +24,8 @@ constexpr std::uint8_t FIRST_COMMAND = 0xE0;
 constexpr int NOTE_BYTE_BIAS = 116;
 
 void write_pattern_call(Converter& c, std::uint8_t b) {
+  // Like a note, a call moves no loop point: the first walk of a part passes it by.
+  if (!c.writes_text) return;
   char area[LENGTH_TEXT_SIZE];
   emit(c, {"!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
            format_length(c.ticks, c.walk.cur_length, area)});
@@ -76,7 +78,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
     }
     // The loop point is marked before the text of the event that begins there, never on an
     // operand byte; offsets past 64 KiB are never marked.
-    if (c.walk.loop_point != 0 && cursor == static_cast<std::uint32_t>(c.walk.loop_point)) {
+    if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
       emit(c, {" L "sv});
       c.walk.loop_point = 0;
     }
