@@ -24,8 +24,6 @@ constexpr std::uint8_t FIRST_COMMAND = 0xE0;
 constexpr int NOTE_BYTE_BIAS = 116;
 
 void write_pattern_call(Converter& c, std::uint8_t b) {
-  // Like a note, a call moves no loop point: the first walk of a part passes it by.
-  if (!c.writes_text) return;
   char area[LENGTH_TEXT_SIZE];
   emit(c, {"!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
            format_length(c.ticks, c.walk.cur_length, area)});
@@ -70,6 +68,7 @@ void request_line_break(Converter& c) {
 
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;
+  std::uint8_t b = 0;
   while (c.fault.what == nullptr) {
     c.event_at = cursor;
     if (++c.events > MAX_EVENTS) {
@@ -82,19 +81,22 @@ void walk_stream(Converter& c, std::uint32_t start) {
       emit(c, {" L "sv});
       c.walk.loop_point = 0;
     }
-    const std::uint8_t b = read_u8(c, cursor);
-    if (c.fault.what != nullptr) return;
-    if (b >= FIRST_COMMAND) {
-      if (run_command(c, b, cursor) == Flow::end_stream) return;
-    } else if (b >= FIRST_NOTE) {
+    if (!read_byte(c, cursor, b)) return;
+    if (b < FIRST_NOTE) {
+      if (b != TERMINATOR) {
+        set_length(c, b, cursor);
+      } else if (end_pass_or_stream(c, cursor)) {
+        return;
+      }
+    } else if (b < FIRST_COMMAND) {
+      // Notes and pattern calls move no loop point: the first walk of a part passes them by.
+      if (!c.writes_text) continue;
       if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
         write_pattern_call(c, b);
       } else {
         write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
       }
-    } else if (b != TERMINATOR) {
-      set_length(c, b, cursor);
-    } else if (end_pass_or_stream(c, cursor)) {
+    } else if (run_command(c, b, cursor) == Flow::end_stream) {
       return;
     }
   }
