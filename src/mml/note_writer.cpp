@@ -72,7 +72,7 @@ ShortText note_text(const NoteInfo& note, const LengthText& length, bool tie) {
 }
 
 // Called only when the octave changes.
-void change_octave(Converter& c, int octave) {
+[[gnu::noinline]] void change_octave(Converter& c, int octave) {
   const int old = c.walk.octave;
   c.walk.octave = octave;
   if (octave == old - 1) {
@@ -84,6 +84,38 @@ void change_octave(Converter& c, int octave) {
   }
 }
 
+// Before any length, a note names its octave outright and leaves the running state alone.
+[[gnu::noinline]] void write_zero_length(Converter& c, int note) {
+  emit(c, {"?o"sv, note_info(note).octave, note_name(note), tie_mark(c)});
+}
+
+// Inside a brace group a note is written by its name alone; lengths, ties and bar spaces are the
+// brace close's.
+void write_name_in_brace(Converter& c, int note, int length) {
+  if (length <= 0) {
+    write_zero_length(c, note);
+    return;
+  }
+  const NoteInfo info = note_info(note);
+  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
+  emit(c, note_text(info, LengthText{}, false));
+}
+
+// Every note is preceded by its companion; a rest has none.
+[[gnu::noinline]] void write_in_brace(Converter& c, int note, int length) {
+  if (note >= 0) write_name_in_brace(c, note + c.walk.brace_offset, length);
+  write_name_in_brace(c, note, length);
+}
+
+// A length that no stream holds, from a caller of its own.
+[[gnu::noinline]] void write_other_length(Converter& c, int note, int length) {
+  const NoteInfo info = note_info(note);
+  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
+  char area[LENGTH_TEXT_SIZE];
+  emit(c, {note_name(note), format_length(c.ticks, length, area), tie_mark(c)});
+  advance_bar(c, length);
+}
+
 }  // namespace
 
 void advance_bar(Converter& c, int length) {
@@ -93,32 +125,25 @@ void advance_bar(Converter& c, int length) {
   if (c.walk.bar_pos == 0) emit(c, BAR_SPACE);
 }
 
-void write_note(Converter& c, int note, int length, bool companion) {
+void write_note(Converter& c, int note, int length) {
   // The first walk of a part only looks for its loop point, which no note moves.
   if (!c.writes_text) return;
-
-  // Inside a brace group every note is preceded by its companion; a rest has none.
-  if (!companion && c.walk.in_brace && note >= 0) {
-    write_note(c, note + c.walk.brace_offset, length, true);
-  }
-  const NoteInfo info = note_info(note);
-  if (length <= 0) {
-    // The zero-length form names the octave outright and leaves the running state alone.
-    emit(c, {"?o"sv, info.octave, note_name(note), tie_mark(c)});
+  if (c.walk.in_brace) {
+    write_in_brace(c, note, length);
     return;
   }
-  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
-  if (c.walk.in_brace) {
-    emit(c, note_text(info, LengthText{}, false));
+  if (length <= 0) {
+    write_zero_length(c, note);
     return;
   }
   if (length > MAX_STREAM_LENGTH) {
-    char area[LENGTH_TEXT_SIZE];
-    emit(c, {note_name(note), format_length(c.ticks, length, area), tie_mark(c)});
-  } else {
-    emit(c, note_text(info, LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)],
-                      c.walk.tie));
+    write_other_length(c, note, length);
+    return;
   }
+  const NoteInfo info = note_info(note);
+  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
+  emit(c, note_text(info, LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)],
+                    c.walk.tie));
   advance_bar(c, length);
 }
 

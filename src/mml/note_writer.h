@@ -7,9 +7,9 @@
 
 namespace tobrel {
 
-// Writes note `note` (REST for a rest) of `length` ticks. `companion` is set only on the nested
-// call that writes the companion note of a brace group.
-void write_note(Converter& c, int note, int length, bool companion = false);
+// Writes note `note` (REST for a rest) of `length` ticks; inside a brace group, after its
+// companion.
+void write_note(Converter& c, int note, int length);
 
 // "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
 inline std::string_view tie_mark(const Converter& c) {
