@@ -58,9 +58,8 @@ struct Converter {
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
-  // False when no byte of the song is the end-with-loop command: then no part has a loop point to
-  // look for, and each part is walked once.
-  bool may_loop = true;
+  // Whether the part written last had a loop point: the next is likely to have one as well.
+  bool expect_loop = false;
   PassCache passes;
   // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
   // interface always replays.

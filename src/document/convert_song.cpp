@@ -1,12 +1,9 @@
 // The whole document: the header and title lines first, then the pattern section and the parts.
 #include "document/convert_song.h"
 
-#include <algorithm>
-
 #include "document/header.h"
 #include "document/sections.h"
 #include "document/titles.h"
-#include "translate/commands.h"
 
 namespace tobrel {
 
@@ -21,7 +18,6 @@ Status stopped_early(const Converter& c) {
 
 Status convert_song(Converter& c) {
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
-  c.may_loop = std::find(c.image.begin(), c.image.end(), END_WITH_LOOP) != c.image.end();
   c.text = buffer_new();
   if (!write_pattern_section(c)) return stopped_early(c);
   for (int i = 0; i < c.part_count; ++i) {
