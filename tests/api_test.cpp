@@ -170,7 +170,13 @@ TEST(Api, WrongArguments) {
   tobrel_free(nullptr);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC names the sanitizers with macros, clang with __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOBREL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TOBREL_SANITIZED)
 #define TOBREL_LIMITS_ADDRESS_SPACE 0  // the sanitizers reserve more address space than any limit
 #else
 #define TOBREL_LIMITS_ADDRESS_SPACE 1
