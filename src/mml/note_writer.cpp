@@ -17,11 +17,11 @@ void change_octave(Converter& c, int octave) {
   const int old = c.walk.octave;
   c.walk.octave = octave;
   if (octave == old - 1) {
-    emit(c, {"<"sv});
+    emit(c, "<"sv);
   } else if (octave == old + 1) {
-    emit(c, {">"sv});
+    emit(c, ">"sv);
   } else if (octave != old) {
-    emit(c, {"o"sv, octave});
+    emit(c, "o"sv, octave);
   }
 }
 
@@ -29,7 +29,7 @@ void change_octave(Converter& c, int octave) {
 
 void advance_bar(Converter& c, int length) {
   c.walk.bar_pos = (c.walk.bar_pos + length) % TICKS_PER_WHOLE;
-  if (c.walk.bar_pos == 0) emit(c, {" "sv});
+  if (c.walk.bar_pos == 0) emit(c, " "sv);
 }
 
 void write_note(Converter& c, int note, int length, bool companion) {
@@ -42,16 +42,16 @@ void write_note(Converter& c, int note, int length, bool companion) {
   }
   if (length <= 0) {
     // The zero-length form names the octave outright and leaves the running state alone.
-    emit(c, {"?o"sv, octave, note_name(note), tie});
+    emit(c, "?o"sv, octave, note_name(note), tie);
     return;
   }
   if (note > 0) change_octave(c, octave);
   if (c.walk.in_brace) {
-    emit(c, {note_name(note)});
+    emit(c, note_name(note));
     return;
   }
   char area[LENGTH_TEXT_SIZE];
-  emit(c, {note_name(note), format_length(c.ticks, length, area), tie});
+  emit(c, note_name(note), format_length(c.ticks, length, area), tie);
   advance_bar(c, length);
 }
 
