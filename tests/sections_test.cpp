@@ -99,5 +99,56 @@ TEST(Sections, ColumnsBreakPartLinesButNeverPatternLines) {
   EXPECT_EQ(out.substr(out.find("\n\n") + 2, 27), "A =0o4c4c4\nA c4c4 c4c4\nA c4");
 }
 
+// Stream Q follows a part, or a pattern, that ends in a state other than the start; Q's block is
+// the same as when it stands alone, from both of its walks: the first learns no loop point from
+// what the earlier stream left, the second writes nothing of it.
+TEST(Sections, EveryStreamStartsFromTheResetState) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> earlier;
+  } cases[] = {
+      {"ties on", {op::TIE_ON}},
+      {"inside a brace group", {op::BRACE_OPEN}},
+      {"brace length set", {op::BRACE_OPEN, 48, op::BRACE_CLOSE}},
+      {"octave, length and bar position set", {48, note(72)}},
+      {"call mode on", {op::MODE, 1}},
+  };
+  for (const bool as_pattern : {false, true}) {
+    for (const auto& k : cases) {
+      Song song;
+      if (as_pattern) {
+        song.header({"Q"}, "table");
+      } else {
+        song.header({"P", "Q"});
+      }
+      song.label("P").bytes(k.earlier).bytes({op::END});
+      song.label("Q").bytes({24}).label("q_note").bytes({note(60), op::BRACE_OPEN});
+      song.bytes({op::BRACE_CLOSE, op::END}).label("table").ref("P");
+      const std::string out = convert(song.build()).out;
+      const std::string alone = as_pattern ? "A o4c4{}\n\n" : "B o4c4{}\n\n";
+      EXPECT_EQ(out.substr(out.size() - std::min(out.size(), alone.size())), alone)
+          << k.name << (as_pattern ? " in a pattern" : " in a part");
+    }
+  }
+}
+
+// A part that ends with a loop point still to be marked, or with the call frames open that an
+// end-with-loop inside a called stream leaves: the next part neither marks that point nor
+// returns into those frames, whose stream would name a loop point of its own.
+TEST(Sections, NoLoopPointOrFrameIsLeftForTheNextPart) {
+  for (const bool frames : {false, true}) {
+    Song song;
+    song.header({"P", "Q"}).label("P");
+    if (frames) {
+      song.call("R", 2).bytes({op::END}).label("R").end_with_loop("q_note");
+    } else {
+      song.end_with_loop("q_note");
+    }
+    song.label("Q").bytes({24}).label("q_note").bytes({note(60), op::END});
+    const std::string out = convert(song.build()).out;
+    EXPECT_EQ(out.substr(out.find("\n\nB") + 2), "B o4c4\n\n") << (frames ? "frames" : "point");
+  }
+}
+
 }  // namespace
 }  // namespace tobrel

@@ -4,6 +4,7 @@
 #include "core/text_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -102,6 +103,9 @@ bool buffer_append(TextBuffer& b, std::string_view piece) {
 }
 
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
+  // A source past the text written so far is a stretch of a text cleared since: the cache of
+  // passes and the buffer were not reset together.
+  assert(start <= b.size && size <= b.size - start);
   if (!within_limit(b, size)) return false;
   if (size >= MIN_REFERENCED_REPEAT) {
     b.repeats.push_back({b.size, size, start, b.fresh});

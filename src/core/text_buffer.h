@@ -56,8 +56,8 @@ void buffer_write(const TextBuffer& b, Output& out);
 // Throws std::bad_alloc when memory runs out.
 bool buffer_append(TextBuffer& b, std::string_view piece);
 
-// Appends a repeat of `size` bytes of the buffer's own text from `start`, which lie wholly before
-// its end; returns false like buffer_append.
+// Appends a repeat of `size` bytes of the buffer's own text from `start`, which must lie wholly
+// before its end (checked in builds with assertions); returns false like buffer_append.
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size);
 
 }  // namespace tobrel

@@ -11,6 +11,8 @@
 
 namespace tobrel {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Returns false when the output asked to stop.
@@ -44,12 +46,11 @@ bool write_pattern_section(Converter& c) {
   for (std::uint64_t k = 0; at + 2 <= c.image.size(); ++k) {
     const std::uint16_t start = read_u16(c, at);
     reset_stream_state(c);
-    c.call_mode = 1;
-    c.cur_length = 0;
-    c.part_index = -1;
-    buffer_clear(c.text);
+    c.walk.call_mode = CALL_MODE_PATTERNS;
+    c.walk.cur_length = 0;
+    c.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
-    emit(c, "!!", name.view(), "g ");
+    emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
     if (c.fault.what != nullptr) {
       return fail_in(c,
@@ -72,16 +73,14 @@ bool write_part_block(Converter& c, int index) {
   reset_stream_state(c);
   c.part_index = index;
   c.writes_text = false;
-  buffer_clear(c.text);
   walk_stream(c, start);
-  const std::int32_t loop_point = c.fault.what == nullptr ? c.loop_point : 0;
+  const std::int32_t loop_point = c.fault.what == nullptr ? c.walk.loop_point : 0;
   c.fault = Fault{};
   c.events = events;
 
   reset_stream_state(c);
   c.part_index = index;
-  c.loop_point = loop_point;
-  buffer_clear(c.text);
+  c.walk.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
   emit(c, std::string_view(head, sizeof head));
   walk_stream(c, start);

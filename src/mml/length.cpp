@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace tobrel {
 
@@ -48,8 +49,12 @@ constexpr std::array<BeatText, TICKS_PER_WHOLE + 1> BEAT_TEXTS = [] {
 
 }  // namespace
 
-std::string_view format_length(const Converter& c, int length, char (&out)[LENGTH_TEXT_SIZE]) {
-  if (length > TICKS_PER_WHOLE || c.ticks) {
+static_assert(LENGTH_TEXT_SIZE >= 1 + std::numeric_limits<std::int32_t>::digits10 + 2 + 1,
+              "the area holds the percent sign, any 32-bit number and the closing zero");
+
+std::string_view format_length(bool ticks, std::int32_t length, char (&out)[LENGTH_TEXT_SIZE]) {
+  // Only lengths of the table come from it; the area has room for every other length.
+  if (ticks || length < 0 || length > TICKS_PER_WHOLE) {
     out[0] = '%';
     char* end = std::to_chars(out + 1, out + LENGTH_TEXT_SIZE - 1, length).ptr;
     *end = '\0';

@@ -9,25 +9,27 @@
 
 namespace tobrel {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 void change_octave(Converter& c, int octave) {
-  const int old = c.octave;
-  c.octave = octave;
+  const int old = c.walk.octave;
+  c.walk.octave = octave;
   if (octave == old - 1) {
-    emit(c, "<");
+    emit(c, "<"sv);
   } else if (octave == old + 1) {
-    emit(c, ">");
+    emit(c, ">"sv);
   } else if (octave != old) {
-    emit(c, "o", octave);
+    emit(c, "o"sv, octave);
   }
 }
 
 }  // namespace
 
 void advance_bar(Converter& c, int length) {
-  c.bar_pos = (c.bar_pos + length) % TICKS_PER_WHOLE;
-  if (c.bar_pos == 0) emit(c, " ");
+  c.walk.bar_pos = (c.walk.bar_pos + length) % TICKS_PER_WHOLE;
+  if (c.walk.bar_pos == 0) emit(c, " "sv);
 }
 
 void write_note(Converter& c, int note, int length, bool companion) {
@@ -35,21 +37,21 @@ void write_note(Converter& c, int note, int length, bool companion) {
   const std::string_view tie = tie_mark(c);
 
   // Inside a brace group every note is preceded by its companion; a rest has none.
-  if (!companion && c.in_brace != 0 && note >= 0) {
-    write_note(c, note + c.brace_offset, length, true);
+  if (!companion && c.walk.in_brace && note >= 0) {
+    write_note(c, note + c.walk.brace_offset, length, true);
   }
   if (length <= 0) {
     // The zero-length form names the octave outright and leaves the running state alone.
-    emit(c, "?o", octave, note_name(note), tie);
+    emit(c, "?o"sv, octave, note_name(note), tie);
     return;
   }
   if (note > 0) change_octave(c, octave);
-  if (c.in_brace != 0) {
+  if (c.walk.in_brace) {
     emit(c, note_name(note));
     return;
   }
   char area[LENGTH_TEXT_SIZE];
-  emit(c, note_name(note), format_length(c, length, area), tie);
+  emit(c, note_name(note), format_length(c.ticks, length, area), tie);
   advance_bar(c, length);
 }
 

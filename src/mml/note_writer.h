@@ -13,7 +13,7 @@ void write_note(Converter& c, int note, int length, bool companion = false);
 
 // "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
 inline std::string_view tie_mark(const Converter& c) {
-  return c.tie != 0 ? std::string_view("&") : std::string_view();
+  return c.walk.tie ? std::string_view("&") : std::string_view();
 }
 
 // Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.
