@@ -12,6 +12,8 @@
 
 #include "convert.h"
 #include "demo_song.h"
+#include "nested_calls.h"
+#include "sanitized.h"
 #include "song_builder.h"
 #include "tobrel/tobrel.h"
 
@@ -170,12 +172,6 @@ TEST(Api, WrongArguments) {
   tobrel_free(nullptr);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TOBREL_LIMITS_ADDRESS_SPACE 0  // the sanitizers reserve more address space than any limit
-#else
-#define TOBREL_LIMITS_ADDRESS_SPACE 1
-#endif
-
 // The address space that this process takes now, in bytes.
 rlim_t address_space_in_use() {
   std::ifstream statm("/proc/self/statm");
@@ -185,19 +181,10 @@ rlim_t address_space_in_use() {
 }
 
 // In a child that may take only 16 MiB more address space, a stream's text that grows past that
-// cannot be collected: the result is the out-of-memory status, not a fault of the song. In the
-// pattern section the column only grows, so every pass of the nested calls starts from another
-// state, none is replayed, and the whole text is fresh.
+// cannot be collected: the result is the out-of-memory status, not a fault of the song.
 TEST(Api, RunningOutOfMemoryIsAStatusOfItsOwn) {
-  if (TOBREL_LIMITS_ADDRESS_SPACE == 0) GTEST_SKIP() << "not under the sanitizers";
-  Song song;
-  song.header({}, "patterns");
-  for (int level = 1; level < 4; ++level) {
-    song.label(std::to_string(level)).call(std::to_string(level + 1), 255).bytes({0});
-  }
-  song.label("4");
-  for (int i = 0; i < 16; ++i) song.bytes({24, pattern_call(i)});
-  const std::vector<std::uint8_t> image = song.bytes({0}).label("patterns").ref("1").build();
+  if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
+  const std::vector<std::uint8_t> image = fresh_text_pattern();
   const pid_t pid = fork();
   if (pid == 0) {
     const rlim_t limit = address_space_in_use() + (rlim_t{16} << 20);

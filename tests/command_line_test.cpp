@@ -1,7 +1,9 @@
 // The built program: argument scan, usage text, loading and exit statuses.
 #include <gtest/gtest.h>
 
+#include "nested_calls.h"
 #include "run_program.h"
+#include "sanitized.h"
 #include "song_builder.h"
 #include "tobrel/version.h"
 
@@ -195,6 +197,14 @@ TEST(CommandLine, BothTitles) {
   const ProgramRun run = run_program({temp_file("titles.zek", song.build())});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "#Title First\n#Title2 Second\n");
+}
+
+TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
+  if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
+  const std::string file = temp_file("fresh.zek", fresh_text_pattern());
+  const ProgramRun run = run_program({file}, "/dev/null", std::size_t{64} << 20);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tobrel: out of memory\n");
 }
 
 // The program reads the file in blocks of 64 KiB: the pattern table runs on to the end of the

@@ -44,7 +44,7 @@ std::string describe(const Conversion& k) {
 Conversion convert_both_ways(const std::vector<std::uint8_t>& image, int columns, bool ticks,
                              bool& compared) {
   std::uint64_t events = 0;
-  const Conversion replayed = convert_one_way(image, columns, ticks, true, events);
+  Conversion replayed = convert_one_way(image, columns, ticks, true, events);
   compared = events <= MAX_COMPARED_EVENTS;
   if (compared) {
     const Conversion walked = convert_one_way(image, columns, ticks, false, events);

@@ -156,14 +156,14 @@ TEST(PassReplay, TheStackDepthIsInTheKey) {
       .bytes({op::LOOP_OPEN, 1, op::LOOP_CLOSE})
       .call("E", 1)
       .call("S", 1)
-      .call("W1", 1)
+      .call("1", 1)
       .bytes({op::END});
   song.label("E").bytes({op::END}).label("S").bytes({op::LOOP_OPEN, 1, op::LOOP_CLOSE, op::END});
+  // Nine streams, each labelled with its number, each calling the next, and the last calling S.
   for (int level = 1; level < 9; ++level) {
-    song.label("W" + std::to_string(level)).call("W" + std::to_string(level + 1), 1);
-    song.bytes({op::END});
+    song.label(std::to_string(level)).call(std::to_string(level + 1), 1).bytes({op::END});
   }
-  song.label("W9").call("S", 1).bytes({op::END});
+  song.label("9").call("S", 1).bytes({op::END});
   const Conversion result = convert(song.build(), 0);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.fault, "more than 10 calls and loops open in part A (index 0) at offset 26");

@@ -2,6 +2,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,7 +60,8 @@ std::string temp_link(const std::string& name, const std::string& target) {
   return name;
 }
 
-ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path) {
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path,
+                       std::size_t address_space) {
   const std::filesystem::path out =
       out_path.empty() ? temp_dir() / "stdout" : std::filesystem::path(out_path);
   const std::filesystem::path err = temp_dir() / "stderr";
@@ -76,6 +78,8 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (chdir(temp_dir().c_str()) != 0) _exit(126);
+    const rlimit limit{address_space, address_space};
+    if (address_space > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     execv(exe.c_str(), argv.data());
     _exit(127);
   }

@@ -13,8 +13,10 @@ struct ProgramRun {
   std::string err;
 };
 
-// Standard output goes to `out_path` when one is given; `ProgramRun::out` is then empty.
-ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path = "");
+// Standard output goes to `out_path` when one is given; `ProgramRun::out` is then empty. An
+// `address_space` above 0 limits the program's address space to that many bytes.
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path = "",
+                       std::size_t address_space = 0);
 
 // The whole file, as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);

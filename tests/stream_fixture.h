@@ -20,7 +20,7 @@ struct StreamFixture {
     c.part_index = part_index;
     if (part_index != PATTERN_SECTION) {
       const char head[] = {part_letter(part_index), ' '};
-      emit(c, {std::string_view(head, sizeof head)});
+      emit(c, std::string_view(head, sizeof head));
     }
   }
   std::string text() const { return std::string(buffer_text(c.text)); }

@@ -49,6 +49,7 @@ TEST(Threads, SongsConvertAtOnceAsTheyDoAlone) {
   constexpr int ROUNDS = 3;
   std::vector<int> differences(THREADS, 0);
   std::vector<std::thread> threads;
+  threads.reserve(THREADS);
   for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < ROUNDS; ++round) {

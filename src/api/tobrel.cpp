@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "core/converter.h"
@@ -93,7 +92,9 @@ tobrel_status tobrel_convert(const unsigned char* song, size_t size, const tobre
     const Status status = tobrel::convert_song(c);
     if (status == Status::malformed && fault != nullptr) fill_fault(*fault, c.fault);
     return public_status(status);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // What the standard library throws here is about memory: std::bad_alloc, or std::length_error
+    // for a container that could never be allocated.
     return TOBREL_NO_MEMORY;
   }
 }

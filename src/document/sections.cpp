@@ -50,7 +50,7 @@ bool write_pattern_section(Converter& c) {
     c.walk.cur_length = 0;
     c.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
-    emit(c, {"!!"sv, name.view(), "g "sv});
+    emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
     if (c.fault.what != nullptr) {
       return fail_in(c,
@@ -68,7 +68,7 @@ void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t lo
   c.part_index = index;
   c.walk.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
-  emit(c, {std::string_view(head, sizeof head)});
+  emit(c, std::string_view(head, sizeof head));
   walk_stream(c, start);
 }
 

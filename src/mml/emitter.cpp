@@ -17,32 +17,19 @@ void append(Converter& c, std::string_view piece) {
 
 }  // namespace
 
-void emit_in_full(Converter& c, std::initializer_list<PiecePart> parts, std::size_t size) {
+void emit_piece(Converter& c, std::string_view piece) {
   // Pattern lines are never wrapped. The comparison is signed: a column option of 0 or less
   // breaks before every piece.
-  const auto width = static_cast<std::int64_t>(c.walk.column) + static_cast<std::int64_t>(size);
+  const auto width =
+      static_cast<std::int64_t>(c.walk.column) + static_cast<std::int64_t>(piece.size());
   if (c.part_index != PATTERN_SECTION && (c.walk.force_break || width >= c.columns)) {
     const char prefix[] = {'\n', part_letter(c.part_index), ' '};
     append(c, {prefix, sizeof prefix});
     c.walk.force_break = false;
     c.walk.column = 2;  // the prefix without its line feed
   }
-  for (const PiecePart& part : parts) append(c, part.view());
-  c.walk.column += static_cast<std::int32_t>(size);
-}
-
-void emit_piece(Converter& c, std::initializer_list<PiecePart> parts) {
-  std::size_t size = 0;
-  for (const PiecePart& part : parts) size += part.view().size();
-  if (size <= SHORT_TEXT) {
-    // Most pieces are short: put together once, they take the quick path of a short text.
-    ShortText t;
-    for (const PiecePart& part : parts) {
-      for (const char ch : part.view()) t.bytes[t.size++] = ch;
-    }
-    if (emit_quickly(c, t)) return;
-  }
-  emit_in_full(c, parts, size);
+  append(c, piece);
+  c.walk.column += static_cast<std::int32_t>(piece.size());
 }
 
 }  // namespace tobrel

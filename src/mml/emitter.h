@@ -2,11 +2,11 @@
 // lines at the column option and starts every continuation line with the part letter.
 #pragma once
 
-#include <array>
 #include <charconv>
+#include <concepts>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "core/converter.h"
@@ -15,49 +15,54 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_TEXT_LIMIT = "text of the stream longer than 256 MiB";
 
-// One part of a piece of text: a text, or a number written in decimal. Nothing else makes a
-// part, so a character array has to say how long it is, and a character or a truth value is not
-// taken for a number.
-class PiecePart {
- public:
-  // Implicit, so that a piece reads as its parts: emit(c, {"T"sv, tempo}).
-  PiecePart(std::string_view text) : text_(text) {}    // NOLINT(google-explicit-constructor)
-  PiecePart(std::int32_t number) : is_number_(true) {  // NOLINT(google-explicit-constructor)
-    // The digits have room for every 32-bit number, so the conversion cannot fail.
-    const std::to_chars_result written =
-        std::to_chars(digits_.data(), digits_.data() + digits_.size(), number);
-    digit_count_ = static_cast<std::uint8_t>(written.ptr - digits_.data());
+// A part of a piece of text is a text or a number, written in decimal; nothing else makes one, so
+// a character array has to say how long it is, and a character or a truth value is not taken for
+// a number.
+template <class T>
+concept PiecePart = std::same_as<T, std::string_view> ||
+    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+     sizeof(T) <= sizeof(std::int32_t));
+
+namespace piece_parts {
+
+// A sign and digits10 + 1 digits: the room of any number part.
+inline constexpr std::size_t NUMBER_ROOM = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+template <PiecePart Part>
+std::size_t room(const Part& part) {
+  if constexpr (std::integral<Part>) {
+    return NUMBER_ROOM;
+  } else {
+    return part.size();
   }
-  PiecePart(char) = delete;
-  PiecePart(bool) = delete;
-
-  std::string_view view() const {
-    return is_number_ ? std::string_view(digits_.data(), digit_count_) : text_;
-  }
-
- private:
-  // A sign and digits10 + 1 digits.
-  static constexpr std::size_t MAX_DIGITS = std::numeric_limits<std::int32_t>::digits10 + 2;
-
-  std::string_view text_;
-  std::array<char, MAX_DIGITS> digits_{};
-  std::uint8_t digit_count_ = 0;
-  bool is_number_ = false;
-};
-
-// Appends one piece of text, the parts in order, breaking the line before it when it is due. A
-// piece is never split, and may be of any length.
-void emit_piece(Converter& c, std::initializer_list<PiecePart> parts);
-
-// The same without the quick path; `size` is the sum of the parts' sizes.
-void emit_in_full(Converter& c, std::initializer_list<PiecePart> parts, std::size_t size);
-
-inline void emit(Converter& c, std::initializer_list<PiecePart> parts) {
-  if (c.writes_text) emit_piece(c, parts);
 }
 
+// Writes the part at `at`, which has room(part) bytes free, so that the conversion of a number
+// cannot fail; returns the end of what it wrote.
+template <PiecePart Part>
+char* put(char* at, const Part& part) {
+  if constexpr (std::integral<Part>) {
+    return std::to_chars(at, at + NUMBER_ROOM, static_cast<std::int32_t>(part)).ptr;
+  } else {
+    return at + part.copy(at, part.size());
+  }
+}
+
+// The parts one after the other in `area`, which has room for them all.
+template <PiecePart... Parts>
+std::string_view join(char* area, const Parts&... parts) {
+  char* end = area;
+  ((end = put(end, parts)), ...);
+  return {area, static_cast<std::size_t>(end - area)};
+}
+
+}  // namespace piece_parts
+
+// Appends one piece of text, breaking the line before it when it is due. A piece is never split.
+void emit_piece(Converter& c, std::string_view piece);
+
 // Appends a short text when no line break is due and the buffer has room at hand, one comparison
-// for each; returns false, appending nothing, for the full way to decide.
+// for each; returns false, appending nothing, for emit_piece to decide.
 inline bool emit_quickly(Converter& c, const ShortText& t) {
   if (c.walk.force_break || c.walk.column + t.size >= c.columns ||
       !buffer_append_short(c.text, t)) {
@@ -67,9 +72,29 @@ inline bool emit_quickly(Converter& c, const ShortText& t) {
   return true;
 }
 
-// The same as emit for a short text, with the common case in line.
+// A piece built whole as a short text, by the writers of the most frequent pieces.
 inline void emit(Converter& c, const ShortText& t) {
-  if (c.writes_text && !emit_quickly(c, t)) emit_in_full(c, {t.view()}, t.size);
+  if (c.writes_text && !emit_quickly(c, t)) emit_piece(c, t.view());
+}
+
+// A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
+// every command's piece are joined on the stack, and take the quick path of a short text.
+template <PiecePart... Parts>
+void emit(Converter& c, const Parts&... parts) {
+  if (!c.writes_text) return;
+  constexpr std::size_t SCRATCH = 64;
+  const std::size_t room = (piece_parts::room(parts) + ... + 0);
+  if (room <= SHORT_TEXT) {
+    ShortText t;
+    t.size = static_cast<std::uint8_t>(piece_parts::join(t.bytes, parts...).size());
+    emit(c, t);
+  } else if (room <= SCRATCH) {
+    char scratch[SCRATCH];
+    emit_piece(c, piece_parts::join(scratch, parts...));
+  } else {
+    std::string area(room, '\0');
+    emit_piece(c, piece_parts::join(area.data(), parts...));
+  }
 }
 
 }  // namespace tobrel

@@ -80,13 +80,13 @@ ShortText note_text(const NoteInfo& note, const LengthText& length, bool tie) {
   } else if (octave == old + 1) {
     emit(c, OCTAVE_UP);
   } else {
-    emit(c, {"o"sv, octave});
+    emit(c, "o"sv, octave);
   }
 }
 
 // Before any length, a note names its octave outright and leaves the running state alone.
 [[gnu::noinline]] void write_zero_length(Converter& c, int note) {
-  emit(c, {"?o"sv, note_info(note).octave, note_name(note), tie_mark(c)});
+  emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c));
 }
 
 // Inside a brace group a note is written by its name alone; lengths, ties and bar spaces are the
@@ -112,7 +112,7 @@ void write_name_in_brace(Converter& c, int note, int length) {
   const NoteInfo info = note_info(note);
   if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
   char area[LENGTH_TEXT_SIZE];
-  emit(c, {note_name(note), format_length(c.ticks, length, area), tie_mark(c)});
+  emit(c, note_name(note), format_length(c.ticks, length, area), tie_mark(c));
   advance_bar(c, length);
 }
 

@@ -43,7 +43,7 @@ Flow call(Converter& c, std::uint32_t& cursor) {
 Flow open_loop(Converter& c, std::uint32_t& cursor) {
   const std::uint8_t count = read_u8(c, cursor);
   const auto body = static_cast<std::uint16_t>(cursor);
-  if (push_frame(c, {count, body, 0, FrameKind::loop_open})) emit(c, {"["sv});
+  if (push_frame(c, {count, body, 0, FrameKind::loop_open})) emit(c, "["sv);
   return Flow::go_on;
 }
 
@@ -54,13 +54,13 @@ Flow close_loop(Converter& c) {
     return Flow::go_on;
   }
   const LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(--c.stack_depth)];
-  emit(c, {"]"sv, frame.count & 0xFF});
+  emit(c, "]"sv, frame.count & 0xFF);
   return Flow::go_on;
 }
 
 Flow close_brace(Converter& c) {
   char area[LENGTH_TEXT_SIZE];
-  emit(c, {"}"sv, format_length(c.ticks, c.walk.brace_length, area), tie_mark(c)});
+  emit(c, "}"sv, format_length(c.ticks, c.walk.brace_length, area), tie_mark(c));
   c.walk.in_brace = false;
   advance_bar(c, c.walk.brace_length);
   return Flow::go_on;
@@ -72,7 +72,7 @@ Flow four_values(Converter& c, std::string_view letter, std::uint32_t& cursor) {
   const int b = read_u8(c, cursor);
   const int d = read_u8(c, cursor);
   const int e = read_u8(c, cursor);
-  emit(c, {letter, a, ","sv, b, ","sv, d, ","sv, e});
+  emit(c, letter, a, ","sv, b, ","sv, d, ","sv, e);
   return Flow::go_on;
 }
 
@@ -90,9 +90,9 @@ Flow note_command(Converter& c, std::uint32_t& cursor) {
 Flow octave_shift(Converter& c, std::uint32_t& cursor) {
   const int x = read_s8(c, cursor);
   if (x < 0) {
-    emit(c, {"("sv, -x});
+    emit(c, "("sv, -x);
   } else {
-    emit(c, {")"sv, x});
+    emit(c, ")"sv, x);
   }
   return Flow::go_on;
 }
@@ -107,37 +107,37 @@ Flow set_brace_offset(Converter& c, std::uint32_t& cursor) {
 Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
   switch (b) {
     case 0xE0: write_note(c, REST, c.walk.cur_length); return Flow::go_on;
-    case 0xE1: emit(c, {"q"sv, (2374 - 24 * read_u8(c, cursor)) / 99}); return Flow::go_on;
-    case END_WITH_LOOP: c.walk.loop_point = read_u16(c, cursor); return Flow::end_stream;
+    case 0xE1: emit(c, "q"sv, (2374 - 24 * read_u8(c, cursor)) / 99); return Flow::go_on;
+    case 0xE2: c.walk.loop_point = read_u16(c, cursor); return Flow::end_stream;
     case 0xE3: return call(c, cursor);
     case 0xE4: return open_loop(c, cursor);
     case 0xE5: return close_loop(c);
-    case 0xE6: emit(c, {"_"sv, read_s8(c, cursor)}); return Flow::go_on;
-    case 0xE7: emit(c, {"T"sv, read_u8(c, cursor)}); return Flow::go_on;
-    case 0xE8: emit(c, {"@"sv, read_u8(c, cursor)}); return Flow::go_on;
-    case 0xE9: emit(c, {"V"sv, read_u8(c, cursor)}); return Flow::go_on;
+    case 0xE6: emit(c, "_"sv, read_s8(c, cursor)); return Flow::go_on;
+    case 0xE7: emit(c, "T"sv, read_u8(c, cursor)); return Flow::go_on;
+    case 0xE8: emit(c, "@"sv, read_u8(c, cursor)); return Flow::go_on;
+    case 0xE9: emit(c, "V"sv, read_u8(c, cursor)); return Flow::go_on;
     case 0xEA: return four_values(c, "E"sv, cursor);
-    case 0xEB: emit(c, {"D"sv, read_s8(c, cursor)}); return Flow::go_on;
+    case 0xEB: emit(c, "D"sv, read_s8(c, cursor)); return Flow::go_on;
     case 0xEC: return note_command(c, cursor);
     case 0xED: return set_brace_offset(c, cursor);
     case 0xEE:
-      emit(c, {"{"sv});
+      emit(c, "{"sv);
       c.walk.in_brace = true;
       return Flow::go_on;
     case 0xEF: return close_brace(c);
     case 0xF0:
       c.walk.call_mode = read_u8(c, cursor);
-      emit(c, {"="sv, c.walk.call_mode});
+      emit(c, "="sv, c.walk.call_mode);
       return Flow::go_on;
     case 0xF1: return four_values(c, "Y"sv, cursor);
     case 0xF2: return skip(c, cursor, 1);
     case 0xF3:
     case 0xF4:
     case 0xF5: return skip(c, cursor, 2);
-    case 0xF6: emit(c, {":"sv}); return Flow::go_on;
+    case 0xF6: emit(c, ":"sv); return Flow::go_on;
     case 0xF8: c.walk.tie = true; return Flow::go_on;
     case 0xF9: c.walk.tie = false; return Flow::go_on;
-    case 0xFA: emit(c, {"v"sv, read_u8(c, cursor)}); return Flow::go_on;
+    case 0xFA: emit(c, "v"sv, read_u8(c, cursor)); return Flow::go_on;
     case 0xFB: return octave_shift(c, cursor);
     default: return Flow::go_on;  // 0xF7 and 0xFC to 0xFF take no operand and write nothing
   }

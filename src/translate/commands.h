@@ -7,9 +7,6 @@
 
 namespace tobrel {
 
-// The command that ends a stream and names the offset to which a part loops back.
-inline constexpr std::uint8_t END_WITH_LOOP = 0xE2;
-
 // Whether the walk goes on after a command: the end-with-loop command ends it.
 enum class Flow { go_on, end_stream };
 

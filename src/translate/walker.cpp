@@ -25,8 +25,8 @@ constexpr int NOTE_BYTE_BIAS = 116;
 
 void write_pattern_call(Converter& c, std::uint8_t b) {
   char area[LENGTH_TEXT_SIZE];
-  emit(c, {"!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
-           format_length(c.ticks, c.walk.cur_length, area)});
+  emit(c, "!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
+       format_length(c.ticks, c.walk.cur_length, area));
   advance_bar(c, c.walk.cur_length);
 }
 
@@ -78,7 +78,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
     // The loop point is marked before the text of the event that begins there, never on an
     // operand byte; offsets past 64 KiB are never marked.
     if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
-      emit(c, {" L "sv});
+      emit(c, " L "sv);
       c.walk.loop_point = 0;
     }
     if (!read_byte(c, cursor, b)) return;
