@@ -1,9 +1,11 @@
-// Converts one fuzzer input file and writes the status, the fault and the document. Built twice,
-// with and without the cache of repeated passes, so that the two can be compared over a corpus.
+// Converts one fuzzer input file and writes the status, the fault and the document; with
+// --walk-every-pass, without the cache of repeated passes, so that the two ways can be compared
+// over a corpus.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/converter.h"
@@ -11,21 +13,24 @@
 #include "fuzz_input.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FUZZ_INPUT\n", argv[0]);
+  const bool walk_every_pass = argc == 3 && std::string_view(argv[1]) == "--walk-every-pass";
+  if (argc != 2 && !walk_every_pass) {
+    std::fprintf(stderr, "usage: %s [--walk-every-pass] FUZZ_INPUT\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  const char* file_name = argv[argc - 1];
+  std::ifstream in(file_name, std::ios::binary);
   const std::vector<std::uint8_t> input{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
   if (!in.is_open() || input.empty()) {
-    std::fprintf(stderr, "%s: cannot read a fuzzer input\n", argv[1]);
+    std::fprintf(stderr, "%s: cannot read a fuzzer input\n", file_name);
     return 2;
   }
   const tobrel::fuzzing::Options options = tobrel::fuzzing::decode_options(input.front());
   tobrel::Converter c;
   c.columns = options.columns;
   c.ticks = options.ticks;
+  c.replay_passes = !walk_every_pass;
   c.image = std::span(input).subspan(1);
   c.out = {[](void* /*context*/, const char* bytes, std::size_t size) {
              return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;

@@ -29,7 +29,7 @@ echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
 
 # The cache must change no conversion, of any song the fuzzer kept.
 compare() {
-  cmp -s <("$1/fuzz/tobrel_replay_cached" "$2") <("$1/fuzz/tobrel_replay_uncached" "$2") || {
+  cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --walk-every-pass "$2") || {
     echo "the cache of repeated passes changes the conversion of $2" >&2
     return 1
   }

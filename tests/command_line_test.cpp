@@ -94,6 +94,22 @@ TEST(CommandLine, ColumnOptionForms) {
       {{"-tc12", file}, "A o4c%24c%24c%24c%24 c%24c%24c%24c%24 \n\n"},
       {{"-ct", file}, "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
       {{"-txyz", "/t", file}, "A o4c%24c%24c%24c%24 c%24c%24c%24c%24 \n\n"},
+      // White space before the number is the six characters of C, and nothing else.
+      {{"-c\t12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c\n12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c\v12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c\f12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c\r12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c \t12", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c\x0e"
+        "12",
+        file},
+       "\nA A \nA o4\nA c4\nA c4\nA c4\nA c4\nA  \nA c4\nA c4\nA c4\nA c4\nA  \n\n"},
+      // Hexadecimal with either prefix and digits of either case: 10 and 12.
+      {{"-c0X0C", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c0xc", file}, "A o4c4c4c4\nA c4 c4c4c4\nA c4 \n\n"},
+      {{"-c0xa", file}, "A o4c4c4\nA c4c4 c4\nA c4c4c4 \n\n"},
+      {{"-c0XA", file}, "A o4c4c4\nA c4c4 c4\nA c4c4c4 \n\n"},
   };
   for (const auto& k : cases) {
     const ProgramRun run = run_program(k.args);
@@ -189,6 +205,29 @@ TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
   const ProgramRun run = run_program({file}, "/dev/null", std::size_t{64} << 20);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tobrel: out of memory\n");
+}
+
+// The program reads the file in blocks of 64 KiB: the pattern table runs on to the end of the
+// file, and its last entry, past the first block, names a stream of its own.
+TEST(CommandLine, FileLargerThanSixtyFourKibibytesIsLoadedWhole) {
+  constexpr std::size_t FILE_SIZE = std::size_t{70} * 1024;
+  Song song;
+  song.header({"A"}, "table").label("A").bytes({op::TEMPO, 1, op::END});
+  song.label("last").bytes({op::TEMPO, 2, op::END}).label("table");
+  while (song.size() < FILE_SIZE - 2) song.ref("A");
+  song.ref("last");
+  const std::size_t entries = (song.size() - song.offset("table")) / 2;
+  const ProgramRun run = run_program({temp_file("large.zek", song.build())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::size_t lines = 0;
+  for (std::size_t at = run.out.find("!!"); at != std::string::npos;
+       at = run.out.find("!!", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, entries);
+  const std::string end = "g T2\n\nA T1\n\n";
+  ASSERT_GE(run.out.size(), end.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
 }
 
 TEST(CommandLine, FullDiskIsAFailure) {

@@ -9,18 +9,20 @@
 namespace tobrel {
 namespace {
 
+using namespace std::string_view_literals;
+
 using testing::StreamFixture;
 
 // The one-part example song: T120, c d e f of 24 ticks in octave 4, g of 48 ticks, a rest.
 std::string example_part(int columns) {
   StreamFixture f(0, columns);
   Converter& c = f.c;
-  emit(c, "T", 120);
-  c.cur_length = 24;
-  for (const int n : {60, 62, 64, 65}) write_note(c, n, c.cur_length);
-  c.cur_length = 48;
-  write_note(c, 67, c.cur_length);
-  write_note(c, -1, c.cur_length);
+  emit(c, "T"sv, 120);
+  c.walk.cur_length = 24;
+  for (const int n : {60, 62, 64, 65}) write_note(c, n, c.walk.cur_length);
+  c.walk.cur_length = 48;
+  write_note(c, 67, c.walk.cur_length);
+  write_note(c, -1, c.walk.cur_length);
   return f.text();
 }
 
@@ -44,44 +46,54 @@ TEST(Emit, WrapsTheExamplePartAtTheColumnOption) {
 
 TEST(Emit, RequestedBreakComesBeforeTheNextPieceOnly) {
   StreamFixture f;
-  emit(f.c, "T", 1);
+  emit(f.c, "T"sv, 1);
   request_line_break(f.c);
   EXPECT_EQ(f.text(), "A T1") << "no break without a following piece";
-  emit(f.c, "V", 2);
-  emit(f.c, "V", 3);
+  emit(f.c, "V"sv, 2);
+  emit(f.c, "V"sv, 3);
   EXPECT_EQ(f.text(), "A T1\nA V2V3");
-  EXPECT_EQ(f.c.column, 6);
+  EXPECT_EQ(f.c.walk.column, 6);
 }
 
 TEST(Emit, PieceLongerThanALineIsWrittenWhole) {
   StreamFixture f(0, 6);
-  emit(f.c, "E100,200,300,400");
-  emit(f.c, "T1");
+  emit(f.c, "E100,200,300,400"sv);
+  emit(f.c, "T1"sv);
   EXPECT_EQ(f.text(), "A \nA E100,200,300,400\nA T1");
 }
 
 TEST(Emit, PatternLinesNeverBreak) {
-  StreamFixture f(-1, 3);
-  emit(f.c, "!!ag ");
-  for (int i = 0; i < 50; ++i) emit(f.c, "T", 120);
+  StreamFixture f(PATTERN_SECTION, 3);
+  emit(f.c, "!!ag "sv);
+  for (int i = 0; i < 50; ++i) emit(f.c, "T"sv, 120);
   request_line_break(f.c);
-  emit(f.c, "V", 1);
+  emit(f.c, "V"sv, 1);
   const std::string text = f.text();
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(text.size(), 5 + 50 * 4 + 2);
-  EXPECT_EQ(f.c.force_break, 1) << "the request stays until the next reset";
+  EXPECT_TRUE(f.c.walk.force_break) << "the request stays until the next reset";
+}
+
+TEST(Emit, PieceOfAnyLengthIsWrittenWhole) {
+  StreamFixture f(0, 1000);
+  const std::string long_text(100, 'x');
+  emit(f.c, std::string_view(long_text), -2147483647 - 1, "y"sv);
+  EXPECT_EQ(f.text(), "A " + long_text + "-2147483648y");
+  const char bytes[] = {'a', 'b'};
+  emit(f.c, std::string_view(bytes, sizeof bytes), 0);
+  EXPECT_EQ(f.text().substr(f.text().size() - 3), "ab0") << "an array says its length";
 }
 
 TEST(Emit, PercentSignIsCopied) {
   StreamFixture f;
-  emit(f.c, "c%24");
+  emit(f.c, "c%24"sv);
   EXPECT_EQ(f.text(), "A c%24");
 }
 
 TEST(Emit, PartLetterZeroIsKeptAsAByte) {
   StreamFixture f(191, 6);
-  emit(f.c, "T120");
-  emit(f.c, "V1");
+  emit(f.c, "T120"sv);
+  emit(f.c, "V1"sv);
   EXPECT_EQ(f.text(), std::string("\0 \n\0 T120\n\0 V1", 14));
 }
 

@@ -42,6 +42,12 @@ TEST(Faults, EachFaultStopsAtTheFaultyPart) {
          s.bytes({op::CALL, 0xFF, 0x00, 1});
        },
        "unexpected end of file in part B (index 1) at offset 255"},
+      // The count is read past the end too, as 0; the first fault is the one named.
+      {"call cut off by the end",
+       [](Song& s) {
+         s.bytes({op::CALL, 12});
+       },
+       "unexpected end of file in part B (index 1) at offset 18"},
       {"call count 0",
        [](Song& s) {
          s.bytes({op::VOLUME, 1, op::CALL, 12, 0, 0, 0});

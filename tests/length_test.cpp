@@ -10,10 +10,8 @@ namespace tobrel {
 namespace {
 
 std::string length_text(int length, bool ticks) {
-  Converter c;
-  c.ticks = ticks;
   char area[LENGTH_TEXT_SIZE];
-  std::string text(format_length(c, length, area));
+  std::string text(format_length(ticks, length, area));
   EXPECT_EQ(std::string(area), text) << "zero-terminated";
   return text;
 }

@@ -14,7 +14,7 @@ using testing::StreamFixture;
 // Writes the notes from a reset, each `length` ticks long, and returns the part text after "A ".
 std::string notes(const std::vector<int>& sequence, int length = 24) {
   StreamFixture f;
-  f.c.cur_length = length;
+  f.c.walk.cur_length = length;
   for (const int n : sequence) write_note(f.c, n, length);
   return f.text().substr(2);
 }
@@ -56,28 +56,28 @@ TEST(WriteNote, BarSpaceWhenANoteEndsOnTheBarLine) {
 
 TEST(WriteNote, TieAndZeroLength) {
   StreamFixture f;
-  f.c.tie = 1;
+  f.c.walk.tie = true;
   write_note(f.c, 60, 48);
-  f.c.tie = 0;
+  f.c.walk.tie = false;
   write_note(f.c, 72, 0);
-  f.c.tie = 1;
+  f.c.walk.tie = true;
   write_note(f.c, 72, 0);
   write_note(f.c, -1, 0);
   write_note(f.c, -14, 0);
   EXPECT_EQ(f.text(), "A o4c2&?o5c?o5c&?o-1r&?o-2a+&");
-  EXPECT_EQ(f.c.octave, 4) << "the zero-length form leaves the octave alone";
-  EXPECT_EQ(f.c.bar_pos, 48);
+  EXPECT_EQ(f.c.walk.octave, 4) << "the zero-length form leaves the octave alone";
+  EXPECT_EQ(f.c.walk.bar_pos, 48);
 }
 
 // Brace open, the notes of one group, brace close, as the command table drives the note writer.
 std::string brace_group(int offset, const std::vector<int>& inner, int length, bool tie = false) {
   StreamFixture f;
-  f.c.cur_length = 24;
+  f.c.walk.cur_length = 24;
   write_note(f.c, 60, 24);
-  f.c.brace_offset = offset;
-  f.c.in_brace = 1;
-  f.c.tie = tie ? 1 : 0;
-  f.c.cur_length = length;
+  f.c.walk.brace_offset = offset;
+  f.c.walk.in_brace = true;
+  f.c.walk.tie = tie;
+  f.c.walk.cur_length = length;
   for (const int n : inner) write_note(f.c, n, length);
   return f.text().substr(2);
 }

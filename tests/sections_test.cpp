@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "convert.h"
+#include "core/converter.h"
+#include "document/convert_song.h"
 #include "song_builder.h"
 
 namespace tobrel {
@@ -97,6 +99,130 @@ TEST(Sections, ColumnsBreakPartLinesButNeverPatternLines) {
   const std::string pattern_line = out.substr(0, out.find('\n'));
   EXPECT_EQ(pattern_line.size(), 5 + 2 + 2 + 30 * 2 + 7);  // "!!ag ", "=0", "o4", bar spaces
   EXPECT_EQ(out.substr(out.find("\n\n") + 2, 27), "A =0o4c4c4\nA c4c4 c4c4\nA c4");
+}
+
+// Stream Q follows a part, or a pattern, that ends in a state other than the start; Q's block is
+// the same as when it stands alone, from both of its walks: the first learns no loop point from
+// what the earlier stream left, the second writes nothing of it.
+TEST(Sections, EveryStreamStartsFromTheResetState) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> earlier;
+  } cases[] = {
+      {"ties on", {op::TIE_ON}},
+      {"inside a brace group", {op::BRACE_OPEN}},
+      {"brace length set", {op::BRACE_OPEN, 48, op::BRACE_CLOSE}},
+      {"octave, length and bar position set", {48, note(72)}},
+      {"call mode on", {op::MODE, 1}},
+  };
+  for (const bool as_pattern : {false, true}) {
+    for (const auto& k : cases) {
+      Song song;
+      if (as_pattern) {
+        song.header({"Q"}, "table");
+      } else {
+        song.header({"P", "Q"});
+      }
+      song.label("P").bytes(k.earlier).bytes({op::END});
+      song.label("Q").bytes({24}).label("q_note").bytes({note(60), op::BRACE_OPEN});
+      song.bytes({op::BRACE_CLOSE, op::END}).label("table").ref("P");
+      const std::string out = convert(song.build()).out;
+      const std::string alone = as_pattern ? "A o4c4{}\n\n" : "B o4c4{}\n\n";
+      EXPECT_EQ(out.substr(out.size() - std::min(out.size(), alone.size())), alone)
+          << k.name << (as_pattern ? " in a pattern" : " in a part");
+    }
+  }
+}
+
+// A part that ends with a loop point still to be marked, or with the call frames open that an
+// end-with-loop inside a called stream leaves: the next part neither marks that point nor
+// returns into those frames, whose stream would name a loop point of its own.
+TEST(Sections, NoLoopPointOrFrameIsLeftForTheNextPart) {
+  for (const bool frames : {false, true}) {
+    Song song;
+    song.header({"P", "Q"}).label("P");
+    if (frames) {
+      song.call("R", 2).bytes({op::END}).label("R").end_with_loop("q_note");
+    } else {
+      song.end_with_loop("q_note");
+    }
+    song.label("Q").bytes({24}).label("q_note").bytes({note(60), op::END});
+    const std::string out = convert(song.build()).out;
+    EXPECT_EQ(out.substr(out.find("\n\nB") + 2), "B o4c4\n\n") << (frames ? "frames" : "point");
+  }
+}
+
+// A part is walked for its text at once after a part without a loop point, and first for its loop
+// point after a part with one. Either way the document is the same, whatever the parts hold.
+Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect_loop) {
+  Conversion result{};
+  Converter c;
+  c.image = image;
+  c.expect_loop = expect_loop;
+  c.out = {[](void* context, const char* bytes, std::size_t size) {
+             static_cast<std::string*>(context)->append(bytes, size);
+             return 0;
+           },
+           &result.out};
+  result.status = convert_song(c) == Status::ok ? 0 : 2;
+  if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
+  return result;
+}
+
+TEST(Sections, PartsWithAndWithoutLoopPointsInAnyOrder) {
+  // No loop; a loop from the start; a loop to the middle; no loop; a loop to an operand, which is
+  // never marked; a loop to offset 0; a loop again.
+  Song song;
+  song.header({"A", "B", "C", "D", "E", "F", "G"});
+  song.label("A").bytes({op::TEMPO, 1, 24, note(60), 0});
+  song.label("B").bytes({op::TEMPO, 2}).end_with_loop("B");
+  song.label("C").bytes({op::TEMPO, 3}).label("C loop").bytes({note(62)}).end_with_loop("C loop");
+  song.label("D").bytes({op::TEMPO, 4, 0});
+  song.label("E").bytes({op::TEMPO}).label("E operand").bytes({5}).end_with_loop("E operand");
+  song.label("F").bytes({op::TEMPO, 6, op::END_WITH_LOOP, 0, 0});
+  song.label("G").bytes({op::TEMPO, 7}).end_with_loop("G");
+  const std::vector<std::uint8_t> image = song.build();
+  const Conversion alone = convert(image);
+  EXPECT_EQ(alone.out,
+            "A T1o4c4\n\nB  L T2\n\nC T3 L o4d24\n\nD T4\n\nE T5\n\nF T6\n\nG  L T7\n\n");
+  for (const bool expect_loop : {false, true}) {
+    EXPECT_EQ(convert_expecting(image, expect_loop), alone) << expect_loop;
+  }
+}
+
+// The loop-point marker lengthens the text by three bytes, so it can bring the text limit an
+// event earlier: a part whose text meets the limit is walked again with its loop point, if it has
+// one, and its fault is the one that the marked text meets. The parts' heads differ in length,
+// so that the limit falls at every place of the repeated text.
+TEST(Sections, TextLimitWithAndWithoutTheMarker) {
+  for (int head = 0; head < 12; ++head) {
+    Song song;
+    song.header({"A"}).label("A");
+    for (int k = 0; k <= head / 3; ++k)
+      song.bytes({op::TEMPO, head % 3 == 0 ? 1 : 10 * (head % 3)});
+    song.label("loop").call("1", 255).end_with_loop("loop");
+    for (int level = 1; level < 6; ++level) {
+      song.label(std::to_string(level)).call(std::to_string(level + 1), 255).bytes({0});
+    }
+    song.label("6").bytes({24, note(60), note(62), 48, note(64), 0});
+    const std::vector<std::uint8_t> image = song.build();
+    const Conversion first_for_loop = convert_expecting(image, true);
+    EXPECT_EQ(first_for_loop.status, 2) << head;
+    EXPECT_EQ(convert_expecting(image, false), first_for_loop) << head;
+  }
+}
+
+// A part walked for its text at once and then again for its loop point counts its events once:
+// part B handles about two thirds of the event limit, so counting both walks would pass it.
+TEST(Sections, APartWalkedAgainCountsItsEventsOnce) {
+  Song song;
+  song.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0});
+  song.label("B").call("1", 255).end_with_loop("B");
+  song.label("1").call("2", 255).bytes({0}).label("2").call("3", 255).bytes({0});
+  song.label("3").bytes({24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 0});
+  const Conversion result = convert_expecting(song.build(), false);
+  EXPECT_EQ(result.fault, "");
+  EXPECT_EQ(result.out, "A T1\n\nB  L \n\n");
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ namespace tobrel::testing {
 struct StreamFixture {
   Converter c;
 
-  // A part walk with its line head written, or the pattern section (part_index -1).
+  // A part walk with its line head written, or the pattern section (PATTERN_SECTION).
   explicit StreamFixture(int part_index = 0, int columns = 78) {
     c.columns = columns;
     c.text = buffer_new();
     reset_stream_state(c);
     c.part_index = part_index;
-    if (part_index >= 0) {
+    if (part_index != PATTERN_SECTION) {
       const char head[] = {part_letter(part_index), ' '};
       emit(c, std::string_view(head, sizeof head));
     }

@@ -2,6 +2,7 @@
 // pipe or a file that changes while it is read is handled like any other read.
 #include "cli/load.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,24 +27,24 @@ bool load_image(const char* file_name, std::vector<std::uint8_t>& image) {
   std::FILE* file = std::fopen(file_name, "rb");
   if (file == nullptr) return report(file_name, errno);
   image.clear();
-  std::size_t got = 0;
+  // Read through a block of the stack rather than into a vector grown ahead, whose new bytes
+  // would all be zeroed first: for a small song that costs more than the conversion.
+  std::array<std::uint8_t, BLOCK> block;
   int error = 0;
   for (;;) {
-    image.resize(got + BLOCK);
     errno = 0;
-    const std::size_t n = std::fread(image.data() + got, 1, BLOCK, file);
-    got += n;
+    const std::size_t n = std::fread(block.data(), 1, BLOCK, file);
+    image.insert(image.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
     if (n < BLOCK) {
       if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
       break;
     }
-    if (got > MAX_IMAGE) {
+    if (image.size() > MAX_IMAGE) {
       error = EFBIG;
       break;
     }
   }
   std::fclose(file);
-  image.resize(got);
   if (error != 0) return report(file_name, error);
   return true;
 }

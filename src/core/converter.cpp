@@ -6,18 +6,9 @@ namespace tobrel {
 void reset_stream_state(Converter& c) {
   c.loop_stack.fill(LoopFrame{});
   c.stack_depth = 0;
-  c.cur_length = 4;
-  c.call_mode = 0;
-  c.tie = 0;
-  c.octave = -1;
-  c.in_brace = 0;
-  c.brace_offset = 0;
-  c.brace_length = 0;
-  c.loop_point = 0;
-  c.bar_pos = 0;
-  c.column = 0;
-  c.force_break = 0;
+  c.walk = WalkState{};
   c.writes_text = true;
+  buffer_clear(c.text);
   pass_cache_clear(c.passes);
 }
 

@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/pass_cache.h"
 #include "core/text_buffer.h"
+#include "core/walk_state.h"
 
 namespace tobrel {
 
@@ -23,6 +24,9 @@ struct Fault {
 };
 
 inline constexpr std::int32_t DEFAULT_COLUMNS = 78;
+
+// The part index while the pattern section is written: its lines are never wrapped.
+inline constexpr std::int32_t PATTERN_SECTION = -1;
 
 struct Converter {
   // Options.
@@ -39,26 +43,14 @@ struct Converter {
   std::uint16_t title = 0;
   std::uint16_t title2 = 0;
 
-  // -1 while the pattern section is written.
+  // The part being written, or PATTERN_SECTION.
   std::int32_t part_index = 0;
 
   // Stream state, reset before every walk.
   std::array<LoopFrame, MAX_FRAMES> loop_stack{};
   std::int32_t stack_depth = 0;  // frames in use
-  std::int32_t cur_length = 0;
-  std::int32_t call_mode = 0;
-  std::int32_t tie = 0;
-  std::int32_t octave = 0;
-  std::int32_t in_brace = 0;
-  std::int32_t brace_offset = 0;
-  std::int32_t brace_length = 0;
-  std::int32_t loop_point = 0;
-  std::int32_t bar_pos = 0;
-
-  // Emitter state.
+  WalkState walk;
   TextBuffer text;
-  std::int32_t column = 0;
-  std::int32_t force_break = 0;
 
   // Bookkeeping of a walk: the offset of the event being handled, events handled so far in the
   // whole song, whether text is written at all (the first walk of a part only looks for the loop
@@ -66,7 +58,12 @@ struct Converter {
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
+  // Whether the part written last had a loop point: the next is likely to have one as well.
+  bool expect_loop = false;
   PassCache passes;
+  // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
+  // interface always replays.
+  bool replay_passes = true;
 
   Output out;
   Fault fault;
@@ -76,6 +73,8 @@ struct Converter {
 // written, with the fault recorded; or stopped because the output asked to stop.
 enum class Status { ok, malformed, stopped };
 
+// Puts the stream state back to where every walk starts, with an empty text. The cache of passes
+// is emptied with the text, since its passes refer to stretches of that text.
 void reset_stream_state(Converter& c);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.

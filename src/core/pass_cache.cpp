@@ -1,14 +1,20 @@
 // Hashing the state a pass starts from, and emptying the cache.
 #include "core/pass_cache.h"
 
+#include <cstring>
+
 namespace tobrel {
 
 std::size_t PassKeyHash::operator()(const PassKey& k) const {
-  std::uint64_t h = k.target;
-  for (const std::int32_t v :
-       {k.stack_depth, k.cur_length, k.call_mode, k.tie, k.octave, k.in_brace, k.brace_offset,
-        k.brace_length, k.loop_point, k.bar_pos, k.column, k.force_break}) {
-    h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ULL;
+  constexpr std::size_t WORDS = sizeof(PassKey) / sizeof(std::uint32_t);
+  static_assert(WORDS * sizeof(std::uint32_t) == sizeof(PassKey), "the key is whole words");
+  std::array<std::uint32_t, WORDS> words;
+  std::memcpy(words.data(), &k, sizeof k);
+  // 2^64 divided by the golden ratio: odd, with its bits spread evenly.
+  constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = 0;
+  for (const std::uint32_t w : words) {
+    h = (h ^ w) * MULTIPLIER;
     h ^= h >> 29;
   }
   return static_cast<std::size_t>(h);

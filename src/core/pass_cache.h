@@ -7,36 +7,33 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/loop_frame.h"
+#include "core/walk_state.h"
 
 namespace tobrel {
 
-// Everything a pass reads or writes, besides the image and the frame it runs in.
+// What a pass starts from: the stream it runs, the frames open (which bound the calls and loops
+// that the pass may open in turn), and the walk state.
 struct PassKey {
   std::uint32_t target;
   std::int32_t stack_depth;
-  std::int32_t cur_length;
-  std::int32_t call_mode;
-  std::int32_t tie;
-  std::int32_t octave;
-  std::int32_t in_brace;
-  std::int32_t brace_offset;
-  std::int32_t brace_length;
-  std::int32_t loop_point;
-  std::int32_t bar_pos;
-  std::int32_t column;
-  std::int32_t force_break;
+  WalkState state;
   bool operator==(const PassKey&) const = default;
 };
+
+// The hash reads the key's bytes, so it covers every field of the walk state.
+static_assert(std::has_unique_object_representations_v<PassKey>,
+              "the fields of PassKey must leave no padding");
 
 struct PassKeyHash {
   std::size_t operator()(const PassKey& k) const;
 };
 
 struct PassResult {
-  PassKey end;             // the state at the pass's closing terminator
+  WalkState end;           // the state at the pass's closing terminator
   std::uint32_t end_at;    // the offset of that terminator
   std::size_t text_start;  // where the pass's text stands in the buffer
   std::size_t text_size;

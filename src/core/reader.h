@@ -11,12 +11,20 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_END_OF_FILE = "unexpected end of file";
 
-inline std::uint8_t read_u8(Converter& c, std::uint32_t& at) {
+// Reads the byte at `at` into `b`; returns false, with the fault recorded, past the end.
+inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
   if (at >= c.image.size()) {
     set_fault(c, FAULT_END_OF_FILE, at);
-    return 0;
+    return false;
   }
-  return c.image[at++];
+  b = c.image[at++];
+  return true;
+}
+
+inline std::uint8_t read_u8(Converter& c, std::uint32_t& at) {
+  std::uint8_t b = 0;
+  read_byte(c, at, b);
+  return b;
 }
 
 inline std::int8_t read_s8(Converter& c, std::uint32_t& at) {

@@ -4,6 +4,7 @@
 #include "core/text_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,12 @@ constexpr std::size_t MIN_REFERENCED_REPEAT = std::size_t{1} << 14;
 
 bool within_limit(const TextBuffer& b, std::size_t extra) {
   return extra <= MAX_STREAM_TEXT - b.size;
+}
+
+void update_quick_room(TextBuffer& b) {
+  const std::size_t free = b.capacity - b.fresh;
+  const std::size_t by_capacity = free > SHORT_TEXT ? free - SHORT_TEXT : 0;
+  b.quick_room = std::min(by_capacity, MAX_STREAM_TEXT - b.size);
 }
 
 // Room for `extra` more fresh bytes. Running out of memory is not a fault of the song: it ends the
@@ -65,6 +72,7 @@ void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, con
 TextBuffer buffer_new() {
   TextBuffer b;
   reserve(b, INITIAL_CAPACITY);
+  update_quick_room(b);
   return b;
 }
 
@@ -76,6 +84,7 @@ void buffer_clear(TextBuffer& b) {
   b.fresh = 0;
   b.repeats.clear();
   b.size = 0;
+  update_quick_room(b);
 }
 
 std::string buffer_text(const TextBuffer& b) {
@@ -94,19 +103,24 @@ void buffer_write(const TextBuffer& b, Output& out) {
 
 bool buffer_append(TextBuffer& b, std::string_view piece) {
   if (!within_limit(b, piece.size())) return false;
-  reserve(b, piece.size());
+  // With room for a short text after it, so that the quick path goes on.
+  reserve(b, piece.size() + SHORT_TEXT);
   if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
   b.fresh += piece.size();
   b.size += piece.size();
+  update_quick_room(b);
   return true;
 }
 
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
+  // A source past the text written so far is a stretch of a text cleared since: the cache of
+  // passes and the buffer were not reset together.
+  assert(start <= b.size && size <= b.size - start);
   if (!within_limit(b, size)) return false;
   if (size >= MIN_REFERENCED_REPEAT) {
     b.repeats.push_back({b.size, size, start, b.fresh});
   } else {
-    reserve(b, size);
+    reserve(b, size + SHORT_TEXT);
     // The source lies wholly before the end of the text, so it cannot overlap the destination;
     // `fresh` moves on only after the copy, since the stretches are located by it.
     char* to = b.data.get() + b.fresh;
@@ -117,6 +131,7 @@ bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
     b.fresh += size;
   }
   b.size += size;
+  update_quick_room(b);
   return true;
 }
 

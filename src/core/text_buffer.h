@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +42,30 @@ struct TextBuffer {
   std::size_t capacity = 0;
   std::vector<TextRepeat> repeats;  // in text order
   std::size_t size = 0;             // of the whole text, fresh bytes and repeats
+  // Bytes that short texts may take before the full path has to grow the buffer or check the
+  // limit: fresh + quick_room + SHORT_TEXT <= capacity, and size + quick_room <= MAX_STREAM_TEXT.
+  std::size_t quick_room = 0;
 };
+
+// A text short enough to be copied with one store of a fixed size: the pieces written most often
+// (notes, octave marks, bar spaces) are built in one and appended without counting their bytes.
+inline constexpr std::size_t SHORT_TEXT = 16;
+struct ShortText {
+  char bytes[SHORT_TEXT];
+  std::uint8_t size = 0;
+  std::string_view view() const { return {bytes, size}; }
+};
+
+// Appends `t` when the room at hand allows; returns false, appending nothing, when the full path
+// must decide (grow the buffer, or find the limit passed).
+inline bool buffer_append_short(TextBuffer& b, const ShortText& t) {
+  if (t.size > b.quick_room) return false;
+  std::memcpy(b.data.get() + b.fresh, t.bytes, SHORT_TEXT);
+  b.fresh += t.size;
+  b.size += t.size;
+  b.quick_room -= t.size;
+  return true;
+}
 
 TextBuffer buffer_new();
 void buffer_free(TextBuffer& b);
@@ -56,8 +81,8 @@ void buffer_write(const TextBuffer& b, Output& out);
 // Throws std::bad_alloc when memory runs out.
 bool buffer_append(TextBuffer& b, std::string_view piece);
 
-// Appends a repeat of `size` bytes of the buffer's own text from `start`, which lie wholly before
-// its end; returns false like buffer_append.
+// Appends a repeat of `size` bytes of the buffer's own text from `start`, which must lie wholly
+// before its end (checked in builds with assertions); returns false like buffer_append.
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size);
 
 }  // namespace tobrel

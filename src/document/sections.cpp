@@ -11,6 +11,8 @@
 
 namespace tobrel {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // Returns false when the output asked to stop.
@@ -44,12 +46,11 @@ bool write_pattern_section(Converter& c) {
   for (std::uint64_t k = 0; at + 2 <= c.image.size(); ++k) {
     const std::uint16_t start = read_u16(c, at);
     reset_stream_state(c);
-    c.call_mode = 1;
-    c.cur_length = 0;
-    c.part_index = -1;
-    buffer_clear(c.text);
+    c.walk.call_mode = CALL_MODE_PATTERNS;
+    c.walk.cur_length = 0;
+    c.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
-    emit(c, "!!", name.view(), "g ");
+    emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
     if (c.fault.what != nullptr) {
       return fail_in(c,
@@ -61,30 +62,59 @@ bool write_pattern_section(Converter& c) {
   return !c.out.stopped;
 }
 
-bool write_part_block(Converter& c, int index) {
-  const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
+// The part's text: a walk from its start with the loop point to be marked (0 for none).
+void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t loop_point) {
+  reset_stream_state(c);
+  c.part_index = index;
+  c.walk.loop_point = loop_point;
+  const char head[] = {part_letter(index), ' '};
+  emit(c, std::string_view(head, sizeof head));
+  walk_stream(c, start);
+}
 
-  // The first walk only learns the loop point, which the end-with-loop command names at the end.
-  // It writes no text, so it cannot see the text limit; a fault it meets is met again, or the
-  // text limit before it, by the second walk, whose flow is the same. Its events are handled
-  // again by the second walk, so they count once.
+// The offset named by the end-with-loop command that ends the part's walk, or 0, learnt by a walk
+// that writes no text. Without text it cannot see the text limit; a fault it meets is met again,
+// or the text limit before it, by the walk for the text, whose flow is the same. Its events are
+// handled again by that walk, so they count once.
+std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   const std::uint64_t events = c.events;
   reset_stream_state(c);
   c.part_index = index;
   c.writes_text = false;
-  buffer_clear(c.text);
   walk_stream(c, start);
-  const std::int32_t loop_point = c.fault.what == nullptr ? c.loop_point : 0;
+  const std::int32_t loop_point = c.fault.what == nullptr ? c.walk.loop_point : 0;
   c.fault = Fault{};
   c.events = events;
+  return loop_point;
+}
 
-  reset_stream_state(c);
-  c.part_index = index;
-  c.loop_point = loop_point;
-  buffer_clear(c.text);
-  const char head[] = {part_letter(index), ' '};
-  emit(c, std::string_view(head, sizeof head));
-  walk_stream(c, start);
+// A part that ends with the end-with-loop command is walked twice: once to learn its loop point,
+// then for its text, marking the loop point where the walk reaches it. Songs tend to loop in all
+// their parts or in none, so the part before tells which way is likely to cost less. After a part
+// that did not loop, the text is written at once with no loop point; only when that walk ends
+// with the command naming a loop point is it walked again, now with the loop point, and also when
+// it met the text limit, which the marker could move.
+bool write_part_block(Converter& c, int index) {
+  const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
+  std::int32_t loop_point = 0;
+  if (c.expect_loop) {
+    loop_point = find_loop_point(c, index, start);
+    walk_for_text(c, index, start, loop_point);
+  } else {
+    const std::uint64_t events = c.events;
+    walk_for_text(c, index, start, 0);
+    if (c.fault.what == FAULT_TEXT_LIMIT) {
+      c.fault = Fault{};
+      c.events = events;
+      loop_point = find_loop_point(c, index, start);
+      walk_for_text(c, index, start, loop_point);
+    } else if (c.fault.what == nullptr && c.walk.loop_point != 0) {
+      loop_point = c.walk.loop_point;
+      c.events = events;
+      walk_for_text(c, index, start, loop_point);
+    }
+  }
+  c.expect_loop = loop_point != 0;
   if (c.fault.what != nullptr) return fail_in(c, part_label(index));
   return print_text(c, "\n\n");
 }

@@ -18,18 +18,18 @@ void append(Converter& c, std::string_view piece) {
 }  // namespace
 
 void emit_piece(Converter& c, std::string_view piece) {
-  if (!c.writes_text) return;
-  // Patterns (part index -1) are never wrapped. The comparison is signed: a column option of 0
-  // or less breaks before every piece.
-  const auto width = static_cast<std::int64_t>(c.column) + static_cast<std::int64_t>(piece.size());
-  if (c.part_index >= 0 && (c.force_break != 0 || width >= c.columns)) {
+  // Pattern lines are never wrapped. The comparison is signed: a column option of 0 or less
+  // breaks before every piece.
+  const auto width =
+      static_cast<std::int64_t>(c.walk.column) + static_cast<std::int64_t>(piece.size());
+  if (c.part_index != PATTERN_SECTION && (c.walk.force_break || width >= c.columns)) {
     const char prefix[] = {'\n', part_letter(c.part_index), ' '};
     append(c, {prefix, sizeof prefix});
-    c.force_break = 0;
-    c.column = 2;  // the prefix without its line feed
+    c.walk.force_break = false;
+    c.walk.column = 2;  // the prefix without its line feed
   }
   append(c, piece);
-  c.column += static_cast<std::int32_t>(piece.size());
+  c.walk.column += static_cast<std::int32_t>(piece.size());
 }
 
 }  // namespace tobrel

@@ -4,8 +4,10 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "core/converter.h"
 
@@ -13,33 +15,86 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_TEXT_LIMIT = "text of the stream longer than 256 MiB";
 
+// A part of a piece of text is a text or a number, written in decimal; nothing else makes one, so
+// a character array has to say how long it is, and a character or a truth value is not taken for
+// a number.
+template <class T>
+concept PiecePart = std::same_as<T, std::string_view> ||
+    (std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+     sizeof(T) <= sizeof(std::int32_t));
+
+namespace piece_parts {
+
+// A sign and digits10 + 1 digits: the room of any number part.
+inline constexpr std::size_t NUMBER_ROOM = std::numeric_limits<std::int32_t>::digits10 + 2;
+
+template <PiecePart Part>
+std::size_t room(const Part& part) {
+  if constexpr (std::integral<Part>) {
+    return NUMBER_ROOM;
+  } else {
+    return part.size();
+  }
+}
+
+// Writes the part at `at`, which has room(part) bytes free, so that the conversion of a number
+// cannot fail; returns the end of what it wrote.
+template <PiecePart Part>
+char* put(char* at, const Part& part) {
+  if constexpr (std::integral<Part>) {
+    return std::to_chars(at, at + NUMBER_ROOM, static_cast<std::int32_t>(part)).ptr;
+  } else {
+    return at + part.copy(at, part.size());
+  }
+}
+
+// The parts one after the other in `area`, which has room for them all.
+template <PiecePart... Parts>
+std::string_view join(char* area, const Parts&... parts) {
+  char* end = area;
+  ((end = put(end, parts)), ...);
+  return {area, static_cast<std::size_t>(end - area)};
+}
+
+}  // namespace piece_parts
+
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
-// A piece made of strings and decimal numbers, such as emit(c, "T", tempo). A character array is
-// a string literal: its text is all but its closing zero, known without counting.
-template <class... Parts>
+// Appends a short text when no line break is due and the buffer has room at hand, one comparison
+// for each; returns false, appending nothing, for emit_piece to decide.
+inline bool emit_quickly(Converter& c, const ShortText& t) {
+  if (c.walk.force_break || c.walk.column + t.size >= c.columns ||
+      !buffer_append_short(c.text, t)) {
+    return false;
+  }
+  c.walk.column += t.size;
+  return true;
+}
+
+// A piece built whole as a short text, by the writers of the most frequent pieces.
+inline void emit(Converter& c, const ShortText& t) {
+  if (c.writes_text && !emit_quickly(c, t)) emit_piece(c, t.view());
+}
+
+// A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
+// every command's piece are joined on the stack, and take the quick path of a short text.
+template <PiecePart... Parts>
 void emit(Converter& c, const Parts&... parts) {
   if (!c.writes_text) return;
-  // The longest piece, a four-value command, has 16 characters.
-  char scratch[64];
-  char* p = scratch;
-  auto put = [&p, &scratch](const auto& part) {
-    using Part = std::remove_cvref_t<decltype(part)>;
-    if constexpr (std::integral<Part>) {
-      p = std::to_chars(p, scratch + sizeof scratch, part).ptr;
-    } else {
-      std::string_view s;
-      if constexpr (std::is_array_v<Part>) {
-        s = std::string_view(part, std::extent_v<Part> - 1);
-      } else {
-        s = std::string_view(part);
-      }
-      p += s.copy(p, static_cast<std::size_t>(scratch + sizeof scratch - p));
-    }
-  };
-  (put(parts), ...);
-  emit_piece(c, {scratch, static_cast<std::size_t>(p - scratch)});
+  constexpr std::size_t SCRATCH = 64;
+  const std::size_t room = (piece_parts::room(parts) + ... + 0);
+  if (room <= SHORT_TEXT) {
+    ShortText t;
+    t.size = static_cast<std::uint8_t>(piece_parts::join(t.bytes, parts...).size());
+    emit(c, t);
+  } else if (room <= SCRATCH) {
+    char scratch[SCRATCH];
+    emit_piece(c, piece_parts::join(scratch, parts...));
+  } else {
+    std::string area(room, '\0');
+    emit_piece(c, piece_parts::join(area.data(), parts...));
+  }
 }
 
 }  // namespace tobrel

@@ -1,18 +1,76 @@
 // Length notation: a tick count as an MML note value, or as "%" and the ticks.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
-
-#include "core/converter.h"
 
 namespace tobrel {
 
 inline constexpr int TICKS_PER_WHOLE = 96;
 
-// At most a percent sign and three digits; callers pass an area of this size.
+// The longest length a stream can hold: a long length byte with 0x7E after it.
+inline constexpr int MAX_STREAM_LENGTH = 382;
+
+// A percent sign and any 32-bit number, zero-terminated; callers pass an area of this size.
 inline constexpr int LENGTH_TEXT_SIZE = 16;
 
-// Writes the text for `length` ticks, zero-terminated, into `out` and returns it.
-std::string_view format_length(const Converter& c, int length, char (&out)[LENGTH_TEXT_SIZE]);
+// The text of one length, at most a percent sign and three digits.
+struct LengthText {
+  char text[4];
+  std::uint8_t size;
+};
+
+// The text of `length` ticks with the note value e that stands for 96 / e ticks when one gives it
+// exactly, else (and with `ticks`) a percent sign and the ticks.
+constexpr LengthText length_text(bool ticks, int length) {
+  LengthText t{};
+  int value = length;
+  if (length == 0 && !ticks) return t;
+  if (ticks || length > TICKS_PER_WHOLE) {
+    t.text[t.size++] = '%';
+  } else if (TICKS_PER_WHOLE % length == 0) {
+    // The divisors come first: the search below would stop early for them (at 49 for 1 tick).
+    value = TICKS_PER_WHOLE / length;
+  } else {
+    int e = 1;
+    while (TICKS_PER_WHOLE / e > length) ++e;
+    if (TICKS_PER_WHOLE / e == length) {
+      value = e;
+    } else {
+      t.text[t.size++] = '%';
+    }
+  }
+  if (value >= 100) t.text[t.size++] = static_cast<char>('0' + value / 100);
+  if (value >= 10) t.text[t.size++] = static_cast<char>('0' + value / 10 % 10);
+  t.text[t.size++] = static_cast<char>('0' + value % 10);
+  return t;
+}
+
+// Every length a stream can hold, in both forms, worked out by the compiler: a note's length is a
+// look-up instead of a division and a search. Indexed by the ticks flag, then the length.
+inline constexpr std::array<std::array<LengthText, MAX_STREAM_LENGTH + 1>, 2> LENGTH_TEXTS = [] {
+  std::array<std::array<LengthText, MAX_STREAM_LENGTH + 1>, 2> texts{};
+  for (int length = 0; length <= MAX_STREAM_LENGTH; ++length) {
+    texts[0][static_cast<std::size_t>(length)] = length_text(false, length);
+    texts[1][static_cast<std::size_t>(length)] = length_text(true, length);
+  }
+  return texts;
+}();
+
+// The text of a length outside the table: a percent sign and the number.
+std::string_view format_other_length(std::int32_t length, char (&out)[LENGTH_TEXT_SIZE]);
+
+// Writes the text for `length` ticks, zero-terminated, into `out` and returns it. Only lengths of
+// the table come from it; the area has room for every other length.
+inline std::string_view format_length(bool ticks, std::int32_t length,
+                                      char (&out)[LENGTH_TEXT_SIZE]) {
+  if (length < 0 || length > MAX_STREAM_LENGTH) return format_other_length(length, out);
+  const LengthText& t = LENGTH_TEXTS[ticks ? 1 : 0][static_cast<std::size_t>(length)];
+  std::memcpy(out, t.text, sizeof t.text);
+  out[t.size] = '\0';
+  return {out, t.size};
+}
 
 }  // namespace tobrel

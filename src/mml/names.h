@@ -15,7 +15,7 @@ inline constexpr int REST = -1;
 
 // "r" for the rest; any other note by its pitch class, also below note 0. Inline: it is called
 // for every note.
-inline std::string_view note_name(int note) {
+constexpr std::string_view note_name(int note) {
   if (note == REST) return "r";
   return NOTE_NAMES[static_cast<std::size_t>(((note % 12) + 12) % 12)];
 }

@@ -7,13 +7,13 @@
 
 namespace tobrel {
 
-// Writes note `note` (REST for a rest) of `length` ticks. `companion` is set only on the nested
-// call that writes the companion note of a brace group.
-void write_note(Converter& c, int note, int length, bool companion = false);
+// Writes note `note` (REST for a rest) of `length` ticks; inside a brace group, after its
+// companion.
+void write_note(Converter& c, int note, int length);
 
 // "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
 inline std::string_view tie_mark(const Converter& c) {
-  return c.tie != 0 ? std::string_view("&") : std::string_view();
+  return c.walk.tie ? std::string_view("&") : std::string_view();
 }
 
 // Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.

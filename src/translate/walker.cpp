@@ -12,6 +12,8 @@
 
 namespace tobrel {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::uint8_t TERMINATOR = 0x00;
@@ -23,8 +25,9 @@ constexpr int NOTE_BYTE_BIAS = 116;
 
 void write_pattern_call(Converter& c, std::uint8_t b) {
   char area[LENGTH_TEXT_SIZE];
-  emit(c, "!", pattern_name(b - FIRST_NOTE).view(), "g", format_length(c, c.cur_length, area));
-  advance_bar(c, c.cur_length);
+  emit(c, "!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
+       format_length(c.ticks, c.walk.cur_length, area));
+  advance_bar(c, c.walk.cur_length);
 }
 
 void set_length(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
@@ -33,8 +36,8 @@ void set_length(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
     const int d = read_u8(c, cursor);
     length = d >= LONG_LENGTH ? d : d + 256;
   }
-  c.cur_length = length;
-  if (c.in_brace != 0) c.brace_length = length;
+  c.walk.cur_length = length;
+  if (c.walk.in_brace) c.walk.brace_length = length;
 }
 
 // Returns true when the walk ends.
@@ -60,11 +63,12 @@ bool end_pass_or_stream(Converter& c, std::uint32_t& cursor) {
 }  // namespace
 
 void request_line_break(Converter& c) {
-  c.force_break = 1;
+  c.walk.force_break = true;
 }
 
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;
+  std::uint8_t b = 0;
   while (c.fault.what == nullptr) {
     c.event_at = cursor;
     if (++c.events > MAX_EVENTS) {
@@ -73,23 +77,26 @@ void walk_stream(Converter& c, std::uint32_t start) {
     }
     // The loop point is marked before the text of the event that begins there, never on an
     // operand byte; offsets past 64 KiB are never marked.
-    if (c.loop_point != 0 && cursor == static_cast<std::uint32_t>(c.loop_point)) {
-      emit(c, " L ");
-      c.loop_point = 0;
+    if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
+      emit(c, " L "sv);
+      c.walk.loop_point = 0;
     }
-    const std::uint8_t b = read_u8(c, cursor);
-    if (c.fault.what != nullptr) return;
-    if (b >= FIRST_COMMAND) {
-      if (run_command(c, b, cursor) == END_STREAM) return;
-    } else if (b >= FIRST_NOTE) {
-      if ((c.call_mode & 1) != 0) {
+    if (!read_byte(c, cursor, b)) return;
+    if (b < FIRST_NOTE) {
+      if (b != TERMINATOR) {
+        set_length(c, b, cursor);
+      } else if (end_pass_or_stream(c, cursor)) {
+        return;
+      }
+    } else if (b < FIRST_COMMAND) {
+      // Notes and pattern calls move no loop point: the first walk of a part passes them by.
+      if (!c.writes_text) continue;
+      if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
         write_pattern_call(c, b);
       } else {
-        write_note(c, b - NOTE_BYTE_BIAS, c.cur_length);
+        write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
       }
-    } else if (b != TERMINATOR) {
-      set_length(c, b, cursor);
-    } else if (end_pass_or_stream(c, cursor)) {
+    } else if (run_command(c, b, cursor) == Flow::end_stream) {
       return;
     }
   }

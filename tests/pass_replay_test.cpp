@@ -1,0 +1,275 @@
+// The cache of repeated passes: a pass is replayed only from the state its first walk started
+// from, with every field of the walk state, the stack depth and the stream alike; and a replay
+// leaves the walk in the state in which that walk ended. Each song below goes wrong when one field
+// is left out of the key or out of the restore; convert() also walks every pass and compares.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "convert.h"
+#include "song_builder.h"
+
+namespace tobrel {
+namespace {
+
+using namespace testing;
+
+struct Case {
+  const char* name;
+  int columns;
+  std::function<void(Song&)> part;  // part A's stream, without its terminator
+  const char* out;
+};
+
+// Streams to call: E is empty, and S, T and W hold what a case needs. With columns 0 every
+// piece is on a line of its own, so the column before a call depends only on the piece before it,
+// and a call can be made twice from the same state.
+Conversion run(const Case& k, std::initializer_list<int> s, std::initializer_list<int> t = {0}) {
+  Song song;
+  song.header({"A"}).label("A");
+  k.part(song);
+  song.bytes({op::END}).label("E").bytes({op::END});
+  song.label("S").bytes(s).bytes({op::END}).label("T").bytes(t).bytes({op::END});
+  return convert(song.build(), k.columns);
+}
+
+TEST(PassReplay, TheIssuesSongs) {
+  // The loop point is marked in the first pass only: the second starts with none pending.
+  const std::vector<std::uint8_t> marked = {0x01, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x60, 0xb0, 0xe3, 0x12, 0x00,
+                                            0x02, 0xe2, 0x12, 0x00, 0xb0, 0x00};
+  EXPECT_EQ(convert(marked, 0).out, "\nA A \nA o4\nA c1\nA  \nA  L \nA c1\nA  \nA c1\nA  \n\n");
+  // The second call starts with ties on, so its note keeps its tie mark.
+  const std::vector<std::uint8_t> tied = {0x01, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                          0x00, 0x60, 0xb0, 0xe3, 0x16, 0x00, 0x01, 0xb0,
+                                          0xf8, 0xe3, 0x16, 0x00, 0x01, 0x00, 0xb0, 0x00};
+  EXPECT_EQ(convert(tied, 0).out, "\nA A \nA o4\nA c1\nA  \nA c1\nA  \nA c1\nA  \nA c1&\nA  \n\n");
+}
+
+// The same empty stream called from two states that differ in one field: the second call is no
+// replay of the first, whose end state would undo the difference.
+TEST(PassReplay, EveryFieldIsInTheKey) {
+  const Case cases[] = {
+      {"length", 0,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1})
+             .call("E", 1)
+             .bytes({op::TEMPO, 1, 48})
+             .call("E", 1)
+             .bytes({note(60)});
+       },
+       "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
+      {"tie", 0,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1})
+             .call("E", 1)
+             .bytes({op::TEMPO, 1, op::TIE_ON})
+             .call("E", 1)
+             .bytes({note(60)});
+       },
+       "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
+      {"octave", 0,
+       [](Song& s) {
+         s.bytes({96, op::LOOP_BREAK})
+             .call("E", 1)
+             .bytes({note(60)})
+             .call("E", 1)
+             .bytes({note(60)});
+       },
+       "\nA A \nA :\nA o4\nA c1\nA  \nA c1\nA  \n\n"},
+      {"bar position", 0,
+       [](Song& s) {
+         s.bytes({48, note(60), note(60)})
+             .call("E", 1)
+             .bytes({note(60), op::LOOP_BREAK})
+             .call("E", 1)
+             .bytes({note(60)});
+       },
+       "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA :\nA c2\nA  \n\n"},
+      {"call mode", 0,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::MODE, 1}).call("E", 1).bytes({note(60)});
+       },
+       "\nA A \nA T1\nA =1\nA !wbg24\n\n"},
+      {"brace group", 0,
+       [](Song& s) {
+         s.bytes({op::LOOP_BREAK})
+             .call("E", 1)
+             .bytes({op::BRACE_OPEN})
+             .call("E", 1)
+             .bytes({note(60), op::BRACE_CLOSE});
+       },
+       "\nA A \nA :\nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
+      {"brace offset", 0,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1})
+             .call("E", 1)
+             .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 7, 0})
+             .call("E", 1)
+             .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
+       },
+       "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
+      {"brace length", 0,
+       [](Song& s) {
+         s.bytes({op::BRACE_OPEN, 24})
+             .call("E", 1)
+             .bytes({96, op::BRACE_CLOSE, 24, op::BRACE_OPEN})
+             .call("E", 1)
+             .bytes({op::BRACE_CLOSE});
+       },
+       "\nA A \nA {\nA }1\nA  \nA {\nA }1\nA  \n\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(run(k, {}).out, k.out) << k.name;
+}
+
+// A stream S that writes a piece, called from two states that differ in the column, the forced
+// break or the target: the second is no copy of the first's text.
+TEST(PassReplay, TheLineAndTheStreamAreInTheKey) {
+  const Case cases[] = {
+      {"column", 12,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1})
+             .call("S", 1)
+             .bytes({op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1})
+             .call("S", 1);
+       },
+       "A T1T2\nA T1T1T1T1\nA T2\n\n"},
+      {"forced break", 1000,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1}).call("E", 1).call("S", 1).bytes({op::TEMPO, 1}).call("S", 1);
+       },
+       "A T1\nA T2\nA T1T2\n\n"},
+      {"target", 0,
+       [](Song& s) {
+         s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::TEMPO, 1}).call("S", 1);
+       },
+       "\nA A \nA T1\nA T1\nA T2\n\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(run(k, {op::TEMPO, 2}).out, k.out) << k.name;
+}
+
+// S opens a loop: from ten frames deep that is one frame too many, however often S ran before.
+TEST(PassReplay, TheStackDepthIsInTheKey) {
+  Song song;
+  song.header({"A"})
+      .label("A")
+      .bytes({op::LOOP_OPEN, 1, op::LOOP_CLOSE})
+      .call("E", 1)
+      .call("S", 1)
+      .call("1", 1)
+      .bytes({op::END});
+  song.label("E").bytes({op::END}).label("S").bytes({op::LOOP_OPEN, 1, op::LOOP_CLOSE, op::END});
+  // Nine streams, each labelled with its number, each calling the next, and the last calling S.
+  for (int level = 1; level < 9; ++level) {
+    song.label(std::to_string(level)).call(std::to_string(level + 1), 1).bytes({op::END});
+  }
+  song.label("9").call("S", 1).bytes({op::END});
+  const Conversion result = convert(song.build(), 0);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.fault, "more than 10 calls and loops open in part A (index 0) at offset 26");
+}
+
+// S changes one field and writes nothing, or writes and changes it; after the second call, a
+// replay, the walk goes on with the field as S left it.
+TEST(PassReplay, AReplayLeavesTheStateThePassEndedIn) {
+  const struct {
+    Case k;
+    std::initializer_list<int> s;
+  } cases[] = {
+      {{"length", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, 4})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
+       {48}},
+      {{"tie", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, op::TIE_OFF})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
+       {op::TIE_ON}},
+      {{"brace offset", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 0, 0})
+              .call("S", 1)
+              .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
+       {op::BRACE_OFFSET, 7, 0}},
+      {{"call mode", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1}).call("S", 1).bytes({op::MODE, 0}).call("S", 1).bytes({note(60)});
+        },
+        "\nA A \nA T1\nA =1\nA =0\nA =1\nA !wbg24\n\n"},
+       {op::MODE, 1}},
+      {{"brace group", 0,
+        [](Song& s) {
+          s.bytes({op::LOOP_BREAK})
+              .call("S", 1)
+              .bytes({op::BRACE_CLOSE})
+              .call("S", 1)
+              .bytes({note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA :\nA {\nA }\nA  \nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
+       {op::BRACE_OPEN}},
+      {{"brace length", 0,
+        [](Song& s) {
+          s.bytes({op::BRACE_OPEN, 24})
+              .call("S", 1)
+              .bytes({24, op::LOOP_BREAK})
+              .call("S", 1)
+              .bytes({op::BRACE_CLOSE});
+        },
+        "\nA A \nA {\nA :\nA }2\n\n"},
+       {48}},
+      {{"octave", 0,
+        [](Song& s) {
+          s.bytes({96, note(60)}).call("S", 1).bytes({note(60)}).call("S", 1).bytes({note(72)});
+        },
+        "\nA A \nA o4\nA c1\nA  \nA >\nA c1\nA  \nA <\nA c1\nA  \nA >\nA c1\nA  \nA c1\nA  \n\n"},
+       {note(72)}},
+      {{"bar position", 0,
+        [](Song& s) {
+          s.bytes({48, note(60), note(60)})
+              .call("S", 1)
+              .bytes({note(60)})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA c2\nA  \nA c2\nA c2\nA  \n\n"},
+       {note(60)}},
+      // Whole notes: every pass writes "c1" and the bar space, and the column comes round again.
+      {{"column", 12,
+        [](Song& s) {
+          s.bytes({96, note(60)}).call("S", 10);
+        },
+        "A o4c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \n\n"},
+       {note(60)}},
+      // The first pass of S clears the forced break that the return from E left.
+      {{"forced break", 1000,
+        [](Song& s) {
+          s.bytes({96, note(60)})
+              .call("E", 1)
+              .call("S", 2)
+              .bytes({note(60), op::TEMPO, 1})
+              .call("E", 1)
+              .call("S", 2);
+        },
+        "A o4c1 \nA c1 c1 \nA c1 T1\nA c1 c1 \n\n"},
+       {note(60)}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(run(k.k, k.s).out, k.k.out) << k.k.name;
+}
+
+}  // namespace
+}  // namespace tobrel
