@@ -4,20 +4,7 @@
 #include <string>
 
 #include "bench_songs.h"
-
-namespace {
-
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
-      std::fclose(out) == 0) {
-    return true;
-  }
-  std::perror(path.c_str());
-  return false;
-}
-
-}  // namespace
+#include "song_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -26,8 +13,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   using namespace tobrel::testing;
-  const bool ok = write_file(dir + "/typical.zek", typical_song()) &&
-                  write_file(dir + "/heavy.zek", heavy_song()) &&
-                  write_file(dir + "/wide.zek", wide_song());
+  const bool ok = write_song_file(dir + "/typical.zek", typical_song()) &&
+                  write_song_file(dir + "/heavy.zek", heavy_song()) &&
+                  write_song_file(dir + "/wide.zek", wide_song());
   return ok ? 0 : 1;
 }

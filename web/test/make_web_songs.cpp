@@ -7,11 +7,13 @@
 
 #include "bench_songs.h"
 #include "song_builder.h"
+#include "song_file.h"
 
 namespace {
 
 using tobrel::testing::note;
 using tobrel::testing::Song;
+using tobrel::testing::write_song_file;
 namespace op = tobrel::testing::op;
 
 // Part A converts; part B runs off the end of the file, so the text stops inside its block.
@@ -50,16 +52,6 @@ std::vector<std::uint8_t> not_a_song() {
   return s.build();
 }
 
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
-      std::fclose(out) == 0) {
-    return true;
-  }
-  std::perror(path.c_str());
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +60,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = write_file(dir + "/malformed.zek", malformed_song()) &&
-                  write_file(dir + "/zero_letter.zek", zero_letter_song()) &&
-                  write_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
-                  write_file(dir + "/not_a_song.png", not_a_song()) &&
-                  write_file(dir + "/heavy.zek", tobrel::testing::heavy_song());
+  const bool ok = write_song_file(dir + "/malformed.zek", malformed_song()) &&
+                  write_song_file(dir + "/zero_letter.zek", zero_letter_song()) &&
+                  write_song_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
+                  write_song_file(dir + "/not_a_song.png", not_a_song()) &&
+                  write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song());
   return ok ? 0 : 1;
 }
