@@ -58,8 +58,9 @@ struct Converter {
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
-  // Whether the part written last had a loop point: the next is likely to have one as well.
-  bool expect_loop = false;
+  // Whether the part written last had a loop point: the next is likely to have one as well. Songs
+  // are made to be played on and on, so the first part is expected to loop.
+  bool expect_loop = true;
   PassCache passes;
   // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
   // interface always replays.

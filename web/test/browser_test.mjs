@@ -53,21 +53,32 @@ try {
   await cdp.send('Browser.setDownloadBehavior',
       {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
 
-  // Clicks the download button; returns the name the page gave the file and its bytes.
-  async function download() {
+  // The end of every download, by its id: a download's last event may come before anyone waits
+  // for it, and events of one download must not be taken for another's.
+  const ended = new Map();
+  const waiting = new Map();
+  cdp.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'inProgress') return;
+    ended.set(event.guid, event.state);
+    waiting.get(event.guid)?.(event.state);
+  });
+  const endOf = (guid) => ended.has(guid) ? Promise.resolve(ended.get(guid)) :
+                                            new Promise((resolve) => waiting.set(guid, resolve));
+
+  // Clicks the download button; returns the name the page gave the file and its bytes. A
+  // download that the browser cancels (seen once in CI, on a loaded machine) is tried once more;
+  // a second cancel fails the test.
+  async function download(attempt = 1) {
     const begun = new Promise((resolve) => cdp.once('Browser.downloadWillBegin', resolve));
-    const done = new Promise((resolve, reject) => {
-      const listener = (event) => {
-        if (event.state === 'inProgress') return;
-        cdp.off('Browser.downloadProgress', listener);
-        if (event.state === 'completed') resolve(event.guid);
-        else reject(new Error(`download ${event.state}`));
-      };
-      cdp.on('Browser.downloadProgress', listener);
-    });
     await page.click('#download');
-    const {suggestedFilename} = await begun;
-    const file = join(downloads, await done);
+    const {guid, suggestedFilename} = await begun;
+    const state = await endOf(guid);
+    if (state === 'canceled' && attempt === 1) {
+      console.log(`download of ${suggestedFilename} canceled by the browser: once more`);
+      return download(2);
+    }
+    if (state !== 'completed') throw new Error(`download of ${suggestedFilename} ${state}`);
+    const file = join(downloads, guid);
     const bytes = readFileSync(file);
     rmSync(file);
     return {name: suggestedFilename, bytes};
