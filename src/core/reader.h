@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/converter.h"
 
@@ -11,14 +12,22 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_END_OF_FILE = "unexpected end of file";
 
-// Reads the byte at `at` into `b`; returns false, with the fault recorded, past the end.
-inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
-  if (at >= c.image.size()) {
+// Reads the byte at `at` of `image`, which is the record's, into `b`; returns false, with the
+// fault recorded, past the end. A loop that reads byte after byte keeps its own copy of the
+// image's place and size, which the record's other fields could otherwise make the compiler load
+// again for every byte.
+inline bool read_byte(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& at,
+                      std::uint8_t& b) {
+  if (at >= image.size()) {
     set_fault(c, FAULT_END_OF_FILE, at);
     return false;
   }
-  b = c.image[at++];
+  b = image[at++];
   return true;
+}
+
+inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
+  return read_byte(c, c.image, at, b);
 }
 
 inline std::uint8_t read_u8(Converter& c, std::uint32_t& at) {

@@ -69,6 +69,7 @@ void request_line_break(Converter& c) {
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;
   std::uint8_t b = 0;
+  const std::span<const std::uint8_t> image = c.image;
   while (c.fault.what == nullptr) {
     c.event_at = cursor;
     if (++c.events > MAX_EVENTS) {
@@ -81,7 +82,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
       emit(c, " L "sv);
       c.walk.loop_point = 0;
     }
-    if (!read_byte(c, cursor, b)) return;
+    if (!read_byte(c, image, cursor, b)) return;
     if (b < FIRST_NOTE) {
       if (b != TERMINATOR) {
         set_length(c, b, cursor);
