@@ -37,7 +37,7 @@ class TextBufferTest : public ::testing::Test {
     return text;
   }
   void expect_same() {
-    EXPECT_EQ(buffer.size, model.size());
+    EXPECT_EQ(buffer_size(buffer), model.size());
     EXPECT_TRUE(buffer_text(buffer) == model) << "text differs";
     EXPECT_TRUE(written() == model) << "printed text differs";
   }
@@ -79,12 +79,12 @@ TEST_F(TextBufferTest, ClearForgetsTheRepeats) {
 TEST_F(TextBufferTest, TheLimitCountsRepeatedTextWithoutStoringIt) {
   append(lines(0, 3000));
   while (model.size() <= MAX_STREAM_TEXT / 2) {
-    buffer_append_copy(buffer, 0, buffer.size);
+    buffer_append_copy(buffer, 0, buffer_size(buffer));
     model.resize(model.size() * 2);  // only the size is compared here
   }
-  EXPECT_FALSE(buffer_append_copy(buffer, 0, buffer.size));
-  EXPECT_FALSE(buffer_append(buffer, std::string(MAX_STREAM_TEXT - buffer.size + 1, 'x')));
-  EXPECT_EQ(buffer.size, model.size()) << "a refused repeat or piece appends nothing";
+  EXPECT_FALSE(buffer_append_copy(buffer, 0, buffer_size(buffer)));
+  EXPECT_FALSE(buffer_append(buffer, std::string(MAX_STREAM_TEXT - buffer_size(buffer) + 1, 'x')));
+  EXPECT_EQ(buffer_size(buffer), model.size()) << "a refused repeat or piece appends nothing";
   EXPECT_LT(buffer.capacity, std::size_t{1} << 20) << "repeats take no room of their own";
 }
 

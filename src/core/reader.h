@@ -12,17 +12,25 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_END_OF_FILE = "unexpected end of file";
 
+// Looks at the byte at `at` without moving on; false past the end, where no fault is recorded: a
+// quick walk stops there and leaves the byte to the full walk, which records it.
+inline bool byte_at(std::span<const std::uint8_t> image, std::uint32_t at, std::uint8_t& b) {
+  if (at >= image.size()) return false;
+  b = image[at];
+  return true;
+}
+
 // Reads the byte at `at` of `image`, which is the record's, into `b`; returns false, with the
 // fault recorded, past the end. A loop that reads byte after byte keeps its own copy of the
 // image's place and size, which the record's other fields could otherwise make the compiler load
 // again for every byte.
 inline bool read_byte(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& at,
                       std::uint8_t& b) {
-  if (at >= image.size()) {
+  if (!byte_at(image, at, b)) {
     set_fault(c, FAULT_END_OF_FILE, at);
     return false;
   }
-  b = image[at++];
+  ++at;
   return true;
 }
 

@@ -19,13 +19,13 @@ constexpr std::size_t INITIAL_CAPACITY = std::size_t{1} << 16;
 constexpr std::size_t MIN_REFERENCED_REPEAT = std::size_t{1} << 14;
 
 bool within_limit(const TextBuffer& b, std::size_t extra) {
-  return extra <= MAX_STREAM_TEXT - b.size;
+  return extra <= MAX_STREAM_TEXT - buffer_size(b);
 }
 
-void update_quick_room(TextBuffer& b) {
+void update_quick_end(TextBuffer& b) {
   const std::size_t free = b.capacity - b.fresh;
   const std::size_t by_capacity = free > SHORT_TEXT ? free - SHORT_TEXT : 0;
-  b.quick_room = std::min(by_capacity, MAX_STREAM_TEXT - b.size);
+  b.quick_end = b.fresh + std::min(by_capacity, MAX_STREAM_TEXT - buffer_size(b));
 }
 
 // Room for `extra` more fresh bytes. Running out of memory is not a fault of the song: it ends the
@@ -61,7 +61,7 @@ void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, con
     const bool last = next == b.repeats.end();
     const std::size_t end = last ? to : std::min(to, next->at);
     const std::size_t fresh_end = last ? b.fresh : next->fresh_before;
-    const std::size_t text_end = last ? b.size : next->at;
+    const std::size_t text_end = last ? buffer_size(b) : next->at;
     sink(b.data.get() + (fresh_end - (text_end - from)), end - from);
     from = end;
   }
@@ -72,7 +72,7 @@ void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, con
 TextBuffer buffer_new() {
   TextBuffer b;
   reserve(b, INITIAL_CAPACITY);
-  update_quick_room(b);
+  update_quick_end(b);
   return b;
 }
 
@@ -83,20 +83,20 @@ void buffer_free(TextBuffer& b) {
 void buffer_clear(TextBuffer& b) {
   b.fresh = 0;
   b.repeats.clear();
-  b.size = 0;
-  update_quick_room(b);
+  b.repeated = 0;
+  update_quick_end(b);
 }
 
 std::string buffer_text(const TextBuffer& b) {
   std::string text;
-  text.reserve(b.size);
-  for_each_stretch(b, 0, b.size,
+  text.reserve(buffer_size(b));
+  for_each_stretch(b, 0, buffer_size(b),
                    [&text](const char* bytes, std::size_t n) { text.append(bytes, n); });
   return text;
 }
 
 void buffer_write(const TextBuffer& b, Output& out) {
-  for_each_stretch(b, 0, b.size, [&out](const char* bytes, std::size_t n) {
+  for_each_stretch(b, 0, buffer_size(b), [&out](const char* bytes, std::size_t n) {
     write_out(out, {bytes, n});
   });
 }
@@ -107,18 +107,18 @@ bool buffer_append(TextBuffer& b, std::string_view piece) {
   reserve(b, piece.size() + SHORT_TEXT);
   if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
   b.fresh += piece.size();
-  b.size += piece.size();
-  update_quick_room(b);
+  update_quick_end(b);
   return true;
 }
 
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
   // A source past the text written so far is a stretch of a text cleared since: the cache of
   // passes and the buffer were not reset together.
-  assert(start <= b.size && size <= b.size - start);
+  assert(start <= buffer_size(b) && size <= buffer_size(b) - start);
   if (!within_limit(b, size)) return false;
   if (size >= MIN_REFERENCED_REPEAT) {
-    b.repeats.push_back({b.size, size, start, b.fresh});
+    b.repeats.push_back({buffer_size(b), size, start, b.fresh});
+    b.repeated += size;
   } else {
     reserve(b, size + SHORT_TEXT);
     // The source lies wholly before the end of the text, so it cannot overlap the destination;
@@ -130,8 +130,7 @@ bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
     });
     b.fresh += size;
   }
-  b.size += size;
-  update_quick_room(b);
+  update_quick_end(b);
   return true;
 }
 

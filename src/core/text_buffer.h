@@ -41,11 +41,17 @@ struct TextBuffer {
   std::size_t fresh = 0;
   std::size_t capacity = 0;
   std::vector<TextRepeat> repeats;  // in text order
-  std::size_t size = 0;             // of the whole text, fresh bytes and repeats
-  // Bytes that short texts may take before the full path has to grow the buffer or check the
-  // limit: fresh + quick_room + SHORT_TEXT <= capacity, and size + quick_room <= MAX_STREAM_TEXT.
-  std::size_t quick_room = 0;
+  std::size_t repeated = 0;         // bytes of the text in repeats
+  // Short texts may take the fresh bytes up to here before the full path has to grow the buffer
+  // or check the limit: quick_end + SHORT_TEXT <= capacity, and the text reaches at most
+  // MAX_STREAM_TEXT with them.
+  std::size_t quick_end = 0;
 };
+
+// The size of the whole text, fresh bytes and repeats.
+inline std::size_t buffer_size(const TextBuffer& b) {
+  return b.fresh + b.repeated;
+}
 
 // A text short enough to be copied with one store of a fixed size: the pieces written most often
 // (notes, octave marks, bar spaces) are built in one and appended without counting their bytes.
@@ -56,15 +62,26 @@ struct ShortText {
   std::string_view view() const { return {bytes, size}; }
 };
 
-// Appends `t` when the room at hand allows; returns false, appending nothing, when the full path
-// must decide (grow the buffer, or find the limit passed).
-inline bool buffer_append_short(TextBuffer& b, const ShortText& t) {
-  if (t.size > b.quick_room) return false;
-  std::memcpy(b.data.get() + b.fresh, t.bytes, SHORT_TEXT);
-  b.fresh += t.size;
-  b.size += t.size;
-  b.quick_room -= t.size;
-  return true;
+// The room at hand for short texts: where the next goes, and how many bytes may follow there
+// before the full path has to decide (grow the buffer, or find the limit passed). SHORT_TEXT bytes
+// may be stored at any place within it; only buffer_commit makes them text.
+struct QuickRoom {
+  char* at;
+  std::size_t size;
+};
+
+inline QuickRoom buffer_quick_room(TextBuffer& b) {
+  return {b.data.get() + b.fresh, b.quick_end - b.fresh};
+}
+
+// Where `n` bytes go on the quick path, or nullptr when they do not fit in the room at hand.
+inline char* buffer_quick_place(TextBuffer& b, std::size_t n) {
+  const QuickRoom room = buffer_quick_room(b);
+  return n <= room.size ? room.at : nullptr;
+}
+
+inline void buffer_commit(TextBuffer& b, std::size_t n) {
+  b.fresh += n;
 }
 
 TextBuffer buffer_new();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -61,14 +62,27 @@ std::string_view join(char* area, const Parts&... parts) {
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
-// Appends a short text when no line break is due and the buffer has room at hand, one comparison
-// for each; returns false, appending nothing, for emit_piece to decide.
-inline bool emit_quickly(Converter& c, const ShortText& t) {
-  if (c.walk.force_break || c.walk.column + t.size >= c.columns ||
-      !buffer_append_short(c.text, t)) {
-    return false;
+// Where `size` bytes, at most SHORT_TEXT, go on the quick path: when no line break is due before
+// them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
+// decide. The writer stores them there and counts them with quick_commit.
+inline char* quick_place(Converter& c, std::size_t size) {
+  if (c.walk.force_break || c.walk.column + static_cast<std::int32_t>(size) >= c.columns) {
+    return nullptr;
   }
-  c.walk.column += t.size;
+  return buffer_quick_place(c.text, size);
+}
+
+inline void quick_commit(Converter& c, std::size_t size) {
+  buffer_commit(c.text, size);
+  c.walk.column += static_cast<std::int32_t>(size);
+}
+
+// Appends a short text on the quick path; returns false, appending nothing, when it is not open.
+inline bool emit_quickly(Converter& c, const ShortText& t) {
+  char* at = quick_place(c, t.size);
+  if (at == nullptr) return false;
+  std::memcpy(at, t.bytes, SHORT_TEXT);
+  quick_commit(c, t.size);
   return true;
 }
 

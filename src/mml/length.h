@@ -10,15 +10,23 @@ namespace tobrel {
 
 inline constexpr int TICKS_PER_WHOLE = 96;
 
+// The bar position `length` ticks after `pos`, for a length that is not negative.
+constexpr std::int32_t bar_position_after(std::int32_t pos, std::int32_t length) {
+  std::int64_t after = std::int64_t{pos} + length;
+  if (after >= TICKS_PER_WHOLE) after %= TICKS_PER_WHOLE;
+  return static_cast<std::int32_t>(after);
+}
+
 // The longest length a stream can hold: a long length byte with 0x7E after it.
 inline constexpr int MAX_STREAM_LENGTH = 382;
 
 // A percent sign and any 32-bit number, zero-terminated; callers pass an area of this size.
 inline constexpr int LENGTH_TEXT_SIZE = 16;
 
-// The text of one length, at most a percent sign and three digits.
+// The text of one length, at most a percent sign and three digits, with room for a tie mark after
+// it: eight bytes, stored whole with one store.
 struct LengthText {
-  char text[4];
+  char text[7];
   std::uint8_t size;
 };
 

@@ -1,7 +1,7 @@
-// The note writer. Octaves count from note 12 (c in octave 0) and the division truncates toward
-// zero, so notes 1 to 11 lie in octave 0 and note 0 in octave -1. The octave change, the note and
-// the bar space are separate pieces, so a line may break between them. The pieces of a note are
-// put together from tables with stores of a fixed size, and appended whole.
+// The note writer. The octave change, the note and the bar space are separate pieces, so a line
+// may break between them; when all three fit on the line they are stored straight into the text at
+// once. A brace close is written here too: it ends like a note, with a length, a tie mark and a
+// bar space.
 #include "mml/note_writer.h"
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/names.h"
+#include "mml/note_text.h"
 
 namespace tobrel {
 
@@ -26,50 +27,17 @@ constexpr ShortText OCTAVE_DOWN = short_text("<");
 constexpr ShortText OCTAVE_UP = short_text(">");
 constexpr ShortText BAR_SPACE = short_text(" ");
 
-// What the text of a note depends on: its name, as two bytes to store at once with the count of
-// those that show, and its octave.
-struct NoteInfo {
-  char name[2];
-  std::uint8_t name_size;
-  std::int32_t octave;
-};
-
-constexpr NoteInfo note_info_of(int note) {
-  NoteInfo info{};
-  for (const char ch : note_name(note)) info.name[info.name_size++] = ch;
-  info.octave = (note - 12) / 12;
-  return info;
-}
-
-// Every note that a stream can name: those of note bytes and the note command, and their brace
-// companions up to 128 semitones below and 127 above. Worked out by the compiler, so that a note
-// costs a look-up instead of two divisions.
-constexpr int LOWEST_NOTE = -128;
-constexpr int HIGHEST_NOTE = 139 + 127;
-constexpr std::array<NoteInfo, HIGHEST_NOTE - LOWEST_NOTE + 1> NOTE_INFOS = [] {
-  std::array<NoteInfo, HIGHEST_NOTE - LOWEST_NOTE + 1> infos{};
-  for (int note = LOWEST_NOTE; note <= HIGHEST_NOTE; ++note) {
-    infos[static_cast<std::size_t>(note - LOWEST_NOTE)] = note_info_of(note);
-  }
-  return infos;
-}();
-
-NoteInfo note_info(int note) {
-  if (note < LOWEST_NOTE || note > HIGHEST_NOTE) return note_info_of(note);
-  return NOTE_INFOS[static_cast<std::size_t>(note - LOWEST_NOTE)];
-}
-
-// The name, the length text and the tie mark, each stored whole; only the counted bytes show.
-ShortText note_text(const NoteInfo& note, const LengthText& length, bool tie) {
+// The name and the ending, each stored whole; only the counted bytes show.
+ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   ShortText t;
   std::memcpy(t.bytes, note.name, sizeof note.name);
-  t.size = note.name_size;
-  std::memcpy(t.bytes + t.size, length.text, sizeof length.text);
-  t.size = static_cast<std::uint8_t>(t.size + length.size);
-  t.bytes[t.size] = '&';
-  t.size = static_cast<std::uint8_t>(t.size + (tie ? 1 : 0));
+  std::memcpy(t.bytes + note.name_size, &ending, sizeof ending);
+  t.size = static_cast<std::uint8_t>(note.name_size + ending.size);
   return t;
 }
+
+// The brace close is written like a note named "}" that never changes the octave.
+constexpr NoteInfo BRACE_CLOSE = {{'}', '\0'}, 1, false, 0};
 
 // Called only when the octave changes.
 [[gnu::noinline]] void change_octave(Converter& c, int octave) {
@@ -84,6 +52,45 @@ ShortText note_text(const NoteInfo& note, const LengthText& length, bool tie) {
   }
 }
 
+// The octave mark (none for '\0'), the note's text and the bar space (when `bar_space`), stored
+// straight into the text on the quick path. When they fit there together, each of them fits in
+// turn and no line breaks between them; returns false, writing nothing, otherwise.
+bool write_at_once(Converter& c, char mark, const NoteInfo& note, const LengthText& ending,
+                   bool bar_space) {
+  const NoteLayout l = note_layout(mark != '\0', note, ending, bar_space);
+  char* at = quick_place(c, l.size);
+  if (at == nullptr) return false;
+  store_note(at, l, mark, note, ending);
+  quick_commit(c, l.size);
+  return true;
+}
+
+// The same pieces one by one, each where the line allows it.
+[[gnu::noinline]] void write_one_by_one(Converter& c, const NoteInfo& note,
+                                        const LengthText& ending, bool bar_space) {
+  if (note.moves && note.octave != c.walk.octave) change_octave(c, note.octave);
+  emit(c, note_text(note, ending));
+  if (bar_space) emit(c, BAR_SPACE);
+}
+
+// A note's pieces: the change to its octave, its text, and the bar space when `bar_space`. A step
+// of one octave or none takes the quick path.
+void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
+  const std::int32_t step = octave_step(note, c.walk.octave);
+  if (steps_quickly(step) && write_at_once(c, octave_step_mark(step), note, ending, bar_space)) {
+    c.walk.octave += step;
+    return;
+  }
+  write_one_by_one(c, note, ending, bar_space);
+}
+
+// Moves the bar position on by `length` ticks, which is not negative; true when it lands on a bar
+// line.
+bool move_bar(Converter& c, int length) {
+  c.walk.bar_pos = bar_position_after(c.walk.bar_pos, length);
+  return c.walk.bar_pos == 0;
+}
+
 // Before any length, a note names its octave outright and leaves the running state alone.
 [[gnu::noinline]] void write_zero_length(Converter& c, int note) {
   emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c));
@@ -96,9 +103,7 @@ void write_name_in_brace(Converter& c, int note, int length) {
     write_zero_length(c, note);
     return;
   }
-  const NoteInfo info = note_info(note);
-  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
-  emit(c, note_text(info, LengthText{}, false));
+  write_pieces(c, note_info(note), NO_ENDING, false);
 }
 
 // Every note is preceded by its companion; a rest has none.
@@ -116,13 +121,14 @@ void write_name_in_brace(Converter& c, int note, int length) {
   advance_bar(c, length);
 }
 
+const LengthText& ending_of(const Converter& c, int length) {
+  return note_endings(c.ticks, c.walk.tie)[static_cast<std::size_t>(length)];
+}
+
 }  // namespace
 
 void advance_bar(Converter& c, int length) {
-  // Lengths are at most a few bars, so a few subtractions take the place of a division.
-  c.walk.bar_pos += length;
-  while (c.walk.bar_pos >= TICKS_PER_WHOLE) c.walk.bar_pos -= TICKS_PER_WHOLE;
-  if (c.walk.bar_pos == 0) emit(c, BAR_SPACE);
+  if (move_bar(c, length)) emit(c, BAR_SPACE);
 }
 
 void write_note(Converter& c, int note, int length) {
@@ -130,21 +136,27 @@ void write_note(Converter& c, int note, int length) {
   if (!c.writes_text) return;
   if (c.walk.in_brace) {
     write_in_brace(c, note, length);
-    return;
-  }
-  if (length <= 0) {
+  } else if (length <= 0) {
     write_zero_length(c, note);
-    return;
-  }
-  if (length > MAX_STREAM_LENGTH) {
+  } else if (length > MAX_STREAM_LENGTH) {
     write_other_length(c, note, length);
+  } else {
+    write_pieces(c, note_info(note), ending_of(c, length), move_bar(c, length));
+  }
+}
+
+void write_brace_close(Converter& c) {
+  const int length = c.walk.brace_length;
+  c.walk.in_brace = false;
+  const bool bar_space = move_bar(c, length);
+  if (!c.writes_text) return;
+  if (length < 0 || length > MAX_STREAM_LENGTH) {  // a length that no stream sets
+    char area[LENGTH_TEXT_SIZE];
+    emit(c, "}"sv, format_length(c.ticks, length, area), tie_mark(c));
+    if (bar_space) emit(c, BAR_SPACE);
     return;
   }
-  const NoteInfo info = note_info(note);
-  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
-  emit(c, note_text(info, LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)],
-                    c.walk.tie));
-  advance_bar(c, length);
+  write_pieces(c, BRACE_CLOSE, ending_of(c, length), bar_space);
 }
 
 }  // namespace tobrel

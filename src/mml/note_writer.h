@@ -11,6 +11,9 @@ namespace tobrel {
 // companion.
 void write_note(Converter& c, int note, int length);
 
+// Closes the brace group with its length and tie mark, and moves the bar position on by the length.
+void write_brace_close(Converter& c);
+
 // "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
 inline std::string_view tie_mark(const Converter& c) {
   return c.walk.tie ? std::string_view("&") : std::string_view();

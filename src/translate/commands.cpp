@@ -58,14 +58,6 @@ Flow close_loop(Converter& c) {
   return Flow::go_on;
 }
 
-Flow close_brace(Converter& c) {
-  char area[LENGTH_TEXT_SIZE];
-  emit(c, "}"sv, format_length(c.ticks, c.walk.brace_length, area), tie_mark(c));
-  c.walk.in_brace = false;
-  advance_bar(c, c.walk.brace_length);
-  return Flow::go_on;
-}
-
 // "E" and "Y" take four values, written in the order they are read.
 Flow four_values(Converter& c, std::string_view letter, std::uint32_t& cursor) {
   const int a = read_u8(c, cursor);
@@ -124,7 +116,7 @@ Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
       emit(c, "{"sv);
       c.walk.in_brace = true;
       return Flow::go_on;
-    case 0xEF: return close_brace(c);
+    case 0xEF: write_brace_close(c); return Flow::go_on;
     case 0xF0:
       c.walk.call_mode = read_u8(c, cursor);
       emit(c, "="sv, c.walk.call_mode);

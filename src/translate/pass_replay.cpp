@@ -19,12 +19,12 @@ PassKey pass_key(const Converter& c, std::uint32_t target) {
 void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (!c.replay_passes) return;
   OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
-  open = OpenPass{pass_key(c, cursor), c.text.size, c.events, false};
+  open = OpenPass{pass_key(c, cursor), buffer_size(c.text), c.events, false};
   const auto found = c.passes.done.find(open.start);
   if (found == c.passes.done.end()) return;
   const PassResult& pass = found->second;
   if (c.events + pass.events > MAX_EVENTS) return;
-  if (c.text.size + pass.text_size > MAX_STREAM_TEXT) return;
+  if (buffer_size(c.text) + pass.text_size > MAX_STREAM_TEXT) return;
   if (!buffer_append_copy(c.text, pass.text_start, pass.text_size)) return;
   c.walk = pass.end;
   c.events += pass.events;
@@ -36,9 +36,9 @@ void end_pass(Converter& c, std::uint32_t at) {
   if (!c.replay_passes) return;
   const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (open.replayed || c.passes.done.size() >= MAX_REMEMBERED_PASSES) return;
-  c.passes.done.emplace(open.start,
-                        PassResult{c.walk, at, open.text_start, c.text.size - open.text_start,
-                                   c.events - open.events - 1});
+  c.passes.done.emplace(
+      open.start, PassResult{c.walk, at, open.text_start, buffer_size(c.text) - open.text_start,
+                             c.events - open.events - 1});
 }
 
 }  // namespace tobrel

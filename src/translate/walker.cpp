@@ -1,5 +1,6 @@
-// The walker's loop: one event per turn, dispatched on its class byte. Commands (0xE0 and up) go
-// to the command table; the terminator ends the stream or ends one pass of a called stream.
+// The walker's loop: the quick events of the stretch ahead, then one event the full way,
+// dispatched on its class byte. Commands (0xE0 and up) go to the command table; the terminator
+// ends the stream or ends one pass of a called stream.
 #include "translate/walker.h"
 
 #include "core/reader.h"
@@ -8,20 +9,15 @@
 #include "mml/names.h"
 #include "mml/note_writer.h"
 #include "translate/commands.h"
+#include "translate/event_bytes.h"
 #include "translate/pass_replay.h"
+#include "translate/quick_events.h"
 
 namespace tobrel {
 
 using namespace std::string_view_literals;
 
 namespace {
-
-constexpr std::uint8_t TERMINATOR = 0x00;
-constexpr std::uint8_t LONG_LENGTH = 0x7F;
-constexpr std::uint8_t FIRST_NOTE = 0x80;
-constexpr std::uint8_t FIRST_COMMAND = 0xE0;
-// A note byte b is note b - 116, so 0x80 is note 12, c in octave 0.
-constexpr int NOTE_BYTE_BIAS = 116;
 
 void write_pattern_call(Converter& c, std::uint8_t b) {
   char area[LENGTH_TEXT_SIZE];
@@ -33,8 +29,7 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
 void set_length(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
   int length = b;
   if (b == LONG_LENGTH) {
-    const int d = read_u8(c, cursor);
-    length = d >= LONG_LENGTH ? d : d + 256;
+    length = long_length(read_u8(c, cursor));
   }
   c.walk.cur_length = length;
   if (c.walk.in_brace) c.walk.brace_length = length;
@@ -60,6 +55,42 @@ bool end_pass_or_stream(Converter& c, std::uint32_t& cursor) {
   return false;
 }
 
+// One event the full way; returns false when the walk ends.
+bool walk_event(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& cursor) {
+  c.event_at = cursor;
+  if (++c.events > MAX_EVENTS) {
+    set_fault(c, FAULT_EVENT_LIMIT, cursor);
+    return false;
+  }
+  // The loop point is marked before the text of the event that begins there, never on an
+  // operand byte; offsets past 64 KiB are never marked.
+  if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
+    emit(c, " L "sv);
+    c.walk.loop_point = 0;
+  }
+  std::uint8_t b = 0;
+  if (!read_byte(c, image, cursor, b)) return false;
+  if (b < FIRST_NOTE) {
+    if (b != TERMINATOR) {
+      set_length(c, b, cursor);
+    } else if (end_pass_or_stream(c, cursor)) {
+      return false;
+    }
+  } else if (b < FIRST_COMMAND) {
+    // Notes and pattern calls move no loop point: the first walk of a part passes them by.
+    if (c.writes_text) {
+      if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
+        write_pattern_call(c, b);
+      } else {
+        write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
+      }
+    }
+  } else if (run_command(c, b, cursor) == Flow::end_stream) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void request_line_break(Converter& c) {
@@ -68,38 +99,17 @@ void request_line_break(Converter& c) {
 
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;
-  std::uint8_t b = 0;
   const std::span<const std::uint8_t> image = c.image;
   while (c.fault.what == nullptr) {
-    c.event_at = cursor;
-    if (++c.events > MAX_EVENTS) {
-      set_fault(c, FAULT_EVENT_LIMIT, cursor);
-      return;
+    // The cursor of the full way has its address taken; the quick events move a copy of it that
+    // can stay in a register.
+    QuickState q = quick_state(c, image, cursor);
+    std::uint32_t at = cursor;
+    while (quick_event(q, image, at)) {
     }
-    // The loop point is marked before the text of the event that begins there, never on an
-    // operand byte; offsets past 64 KiB are never marked.
-    if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
-      emit(c, " L "sv);
-      c.walk.loop_point = 0;
-    }
-    if (!read_byte(c, image, cursor, b)) return;
-    if (b < FIRST_NOTE) {
-      if (b != TERMINATOR) {
-        set_length(c, b, cursor);
-      } else if (end_pass_or_stream(c, cursor)) {
-        return;
-      }
-    } else if (b < FIRST_COMMAND) {
-      // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-      if (!c.writes_text) continue;
-      if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
-        write_pattern_call(c, b);
-      } else {
-        write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
-      }
-    } else if (run_command(c, b, cursor) == Flow::end_stream) {
-      return;
-    }
+    put_back(c, q, at);
+    cursor = at;
+    if (!walk_event(c, image, cursor)) return;
   }
 }
 

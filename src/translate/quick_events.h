@@ -1,0 +1,182 @@
+// The quick path of the walk: note bytes, rests and lengths, the events most of a stream is made
+// of, with the state they read and change held in locals. Written to the record one by one, the
+// text would make the compiler load every field of the record again after each byte. The walker
+// loads the state before a stretch of quick events and puts it back before any other event, which
+// takes the full way.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "core/converter.h"
+#include "core/reader.h"
+#include "mml/length.h"
+#include "mml/note_text.h"
+#include "translate/event_bytes.h"
+#include "translate/walker.h"
+
+namespace tobrel {
+
+// The note of each note byte, and the rest's.
+inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [] {
+  std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> notes{};
+  for (int b = FIRST_NOTE; b < REST_BYTE; ++b) {
+    notes[static_cast<std::size_t>(b - FIRST_NOTE)] = note_info_of(b - NOTE_BYTE_BIAS);
+  }
+  notes[REST_BYTE - FIRST_NOTE] = note_info_of(REST);
+  return notes;
+}();
+
+// How the quick path treats note bytes and rests: it writes them, inside a brace group or not,
+// passes them by in a walk that writes no text, or leaves them to the full way (pattern calls, a
+// line break that is due, a length outside the table).
+enum class QuickNotes { write, write_in_brace, pass, leave };
+
+struct QuickState {
+  // The bytes quick events may start in: up to the loop point when it lies ahead, where its mark
+  // is due, and no more than the events left below the limit, since each event takes a byte.
+  std::span<const std::uint8_t> bytes;
+  std::uint32_t start;
+  std::uint32_t long_lengths;  // events of two bytes
+  QuickNotes notes;
+  bool in_brace;
+  std::int32_t brace_offset;
+  const NoteEndings* endings;
+  // The room at hand in the text, and on the line before it reaches the column option.
+  char* out;
+  char* text_end;
+  std::int64_t line_room;
+  std::int32_t length;
+  std::int32_t brace_length;
+  std::int32_t octave;
+  std::int32_t bar_pos;
+};
+
+inline QuickNotes quick_notes(const Converter& c) {
+  const WalkState& w = c.walk;
+  if (!c.writes_text) return QuickNotes::pass;
+  if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length < 1 ||
+      w.cur_length > MAX_STREAM_LENGTH) {
+    return QuickNotes::leave;
+  }
+  return w.in_brace ? QuickNotes::write_in_brace : QuickNotes::write;
+}
+
+inline QuickState quick_state(Converter& c, std::span<const std::uint8_t> image,
+                              std::uint32_t start) {
+  const WalkState& w = c.walk;
+  std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
+  const auto loop_point = static_cast<std::uint32_t>(w.loop_point);
+  if (loop_point >= start) end = std::min<std::uint64_t>(end, loop_point);
+  const QuickRoom room = buffer_quick_room(c.text);
+  return {image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start))),
+          start,
+          0,
+          quick_notes(c),
+          w.in_brace,
+          w.brace_offset,
+          &note_endings(c.ticks, w.tie),
+          room.at,
+          room.at + room.size,
+          std::int64_t{c.columns} - w.column,
+          w.cur_length,
+          w.brace_length,
+          w.octave,
+          w.bar_pos};
+}
+
+// Puts the state back into the record, the walk having come to `at`.
+inline void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
+  WalkState& w = c.walk;
+  c.events += at - q.start - q.long_lengths;
+  w.cur_length = q.length;
+  w.brace_length = q.brace_length;
+  w.octave = q.octave;
+  w.bar_pos = q.bar_pos;
+  w.column = static_cast<std::int32_t>(c.columns - q.line_room);
+  buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
+}
+
+// Appends the note with its octave mark, its ending and the bar space, when all of it fits on the
+// line and in the room at hand: the line test of the quick path, for the note as a whole.
+inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& ending,
+                     bool bar_space) {
+  const std::int32_t step = octave_step(note, q.octave);
+  if (!steps_quickly(step)) return false;
+  const NoteLayout l = note_layout(step != 0, note, ending, bar_space);
+  if (static_cast<std::int64_t>(l.size) >= q.line_room ||
+      l.size > static_cast<std::size_t>(q.text_end - q.out)) {
+    return false;
+  }
+  store_note(q.out, l, octave_step_mark(step), note, ending);
+  q.out += l.size;
+  q.line_room -= static_cast<std::int64_t>(l.size);
+  q.octave += step;
+  return true;
+}
+
+// Inside a brace group, the companion and the note by name; a rest has no companion. Both are
+// written, or neither.
+inline bool put_in_brace(QuickState& q, std::uint8_t b) {
+  const QuickState before = q;
+  if ((b == REST_BYTE ||
+       put_note(q, note_info(b - NOTE_BYTE_BIAS + q.brace_offset), NO_ENDING, false)) &&
+      put_note(q, BYTE_NOTES[b - FIRST_NOTE], NO_ENDING, false)) {
+    return true;
+  }
+  q = before;
+  return false;
+}
+
+// A note with its ending and bar space.
+inline bool put_plain(QuickState& q, std::uint8_t b) {
+  const std::int32_t pos = bar_position_after(q.bar_pos, q.length);
+  if (!put_note(q, BYTE_NOTES[b - FIRST_NOTE], (*q.endings)[static_cast<std::size_t>(q.length)],
+                pos == 0)) {
+    return false;
+  }
+  q.bar_pos = pos;
+  return true;
+}
+
+inline bool quick_note(QuickState& q, std::uint8_t b) {
+  switch (q.notes) {
+    case QuickNotes::write: return put_plain(q, b);
+    case QuickNotes::write_in_brace: return put_in_brace(q, b);
+    case QuickNotes::pass: return true;
+    case QuickNotes::leave: return false;
+  }
+  return false;
+}
+
+inline void set_quick_length(QuickState& q, std::int32_t length) {
+  q.length = length;
+  if (q.in_brace) q.brace_length = length;
+}
+
+// Handles the event at `at` when it is a quick one, moving `at` past it; returns false, changing
+// nothing, when it is not.
+inline bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32_t& at) {
+  std::uint8_t b = 0;
+  if (!byte_at(q.bytes, at, b)) return false;
+  if (b >= FIRST_NOTE && b <= REST_BYTE) {
+    if (!quick_note(q, b)) return false;
+    at += 1;
+  } else if (b == LONG_LENGTH) {
+    std::uint8_t d = 0;
+    if (!byte_at(image, at + 1, d)) return false;
+    set_quick_length(q, long_length(d));
+    at += 2;
+    ++q.long_lengths;
+  } else if (b != TERMINATOR && b < FIRST_NOTE) {
+    set_quick_length(q, b);
+    at += 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tobrel
