@@ -1,6 +1,6 @@
-// Converts one fuzzer input file and writes the status, the fault and the document; with
-// --walk-every-pass, without the cache of repeated passes, so that the two ways can be compared
-// over a corpus.
+// Converts one fuzzer input file and writes the status, the fault and the document; with --plain,
+// without the cache of repeated passes and without the quick path of notes, so that the two ways
+// can be compared over a corpus.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,9 +13,9 @@
 #include "fuzz_input.h"
 
 int main(int argc, char** argv) {
-  const bool walk_every_pass = argc == 3 && std::string_view(argv[1]) == "--walk-every-pass";
-  if (argc != 2 && !walk_every_pass) {
-    std::fprintf(stderr, "usage: %s [--walk-every-pass] FUZZ_INPUT\n", argv[0]);
+  const bool plain = argc == 3 && std::string_view(argv[1]) == "--plain";
+  if (argc != 2 && !plain) {
+    std::fprintf(stderr, "usage: %s [--plain] FUZZ_INPUT\n", argv[0]);
     return 2;
   }
   const char* file_name = argv[argc - 1];
@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   tobrel::Converter c;
   c.columns = options.columns;
   c.ticks = options.ticks;
-  c.replay_passes = !walk_every_pass;
+  c.replay_passes = !plain;
+  c.quick_events = !plain;
   c.image = std::span(input).subspan(1);
   c.out = {[](void* /*context*/, const char* bytes, std::size_t size) {
              return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang in build-fuzz/, makes the seed corpus from the songs that the
-# tests convert, fuzzes for SECONDS (default 60), then converts every input of the corpus with and
-# without the cache of repeated passes and compares. New inputs are kept in build-fuzz/corpus,
+# tests convert, fuzzes for SECONDS (default 60), then converts every input of the corpus as the
+# library does and the plain way (without the cache of repeated passes and the quick path of notes)
+# and compares. New inputs are kept in build-fuzz/corpus,
 # findings in build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
 #   scripts/fuzz.sh 600 -fork=2     # ten minutes with two processes
 #   build-fuzz/fuzz/tobrel_fuzz build-fuzz/findings/crash-...   # replays one finding
@@ -29,8 +30,8 @@ echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
 
 # The cache must change no conversion, of any song the fuzzer kept.
 compare() {
-  cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --walk-every-pass "$2") || {
-    echo "the cache of repeated passes changes the conversion of $2" >&2
+  cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --plain "$2") || {
+    echo "the cache of repeated passes or the quick path changes the conversion of $2" >&2
     return 1
   }
 }

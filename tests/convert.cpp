@@ -1,5 +1,5 @@
-// In-process conversion with the output captured in memory, made with the cache of repeated
-// passes and, for every song light enough, once more with every pass walked.
+// In-process conversion with the output captured in memory, made as the library makes it and, for
+// every song light enough, once more the plain way: every pass walked, every event the full way.
 #include "convert.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +22,15 @@ int append(void* context, const char* bytes, std::size_t size) {
 }
 
 Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, bool ticks,
-                           bool replay_passes, std::uint64_t& events) {
+                           bool shortcuts, std::uint64_t& events) {
   Conversion result{};
   Converter c;
   c.columns = columns;
   c.ticks = ticks;
   c.image = image;
   c.out = {append, &result.out};
-  c.replay_passes = replay_passes;
+  c.replay_passes = shortcuts;
+  c.quick_events = shortcuts;
   result.status = convert_song(c) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   events = c.events;
@@ -40,7 +41,7 @@ std::string describe(const Conversion& k) {
   return "status " + std::to_string(k.status) + ", fault \"" + k.fault + "\", text:\n" + k.out;
 }
 
-// Returns the conversion with the cache; `compared` tells whether it was compared.
+// Returns the conversion as the library makes it; `compared` tells whether it was compared.
 Conversion convert_both_ways(const std::vector<std::uint8_t>& image, int columns, bool ticks,
                              bool& compared) {
   std::uint64_t events = 0;
@@ -49,9 +50,10 @@ Conversion convert_both_ways(const std::vector<std::uint8_t>& image, int columns
   if (compared) {
     const Conversion walked = convert_one_way(image, columns, ticks, false, events);
     if (!(walked == replayed)) {
-      ADD_FAILURE() << "the cache of repeated passes changes the conversion (-c" << columns
-                    << (ticks ? " -t" : "") << ")\nwith the cache: " << describe(replayed)
-                    << "\nevery pass walked: " << describe(walked);
+      ADD_FAILURE() << "the cache of repeated passes or the quick path changes the conversion (-c"
+                    << columns << (ticks ? " -t" : "")
+                    << ")\nas the library converts: " << describe(replayed)
+                    << "\nthe plain way: " << describe(walked);
     }
   }
   return replayed;

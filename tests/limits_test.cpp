@@ -107,7 +107,8 @@ TEST(Limits, EndlessWalksEndInBoundedTimeAndMemory) {
 // takes 3 s, and a table of 30,000 of them fits in 64 KiB. The event limit holds for the whole
 // song; here each stream handles 16 x 255^3 = 265,302,000 events, and the second passes it.
 TEST(Limits, StreamsShareOneEventLimit) {
-  const auto song = [](bool parts) {
+  // A long length byte and the byte after it are one event, like a length byte alone.
+  const auto song = [](bool parts, bool long_lengths = false) {
     Song s;
     if (parts) {
       s.header({"S0", "S0"});
@@ -118,7 +119,13 @@ TEST(Limits, StreamsShareOneEventLimit) {
     s.label("S1").call("S2", 255).bytes({op::END});
     s.label("S2").call("S3", 255).bytes({op::END});
     s.label("S3");
-    for (int i = 0; i < 15; ++i) s.bytes({24});
+    for (int i = 0; i < 15; ++i) {
+      if (long_lengths) {
+        s.bytes({0x7F, 0x80});
+      } else {
+        s.bytes({24});
+      }
+    }
     s.bytes({op::END}).label("table").ref("S0").ref("S0");
     return s;
   };
@@ -132,6 +139,8 @@ TEST(Limits, StreamsShareOneEventLimit) {
        "the song passes 268435456 events in pattern bg (index 1) at offset 32"},
       {"two parts", song(true), "A \n\n",
        "the song passes 268435456 events in part B (index 1) at offset 35"},
+      {"two parts, long lengths", song(true, true), "A \n\n",
+       "the song passes 268435456 events in part B (index 1) at offset 44"},
   };
   for (const auto& k : cases) {
     const Conversion result = convert(k.song.build());

@@ -65,6 +65,9 @@ struct Converter {
   // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
   // interface always replays.
   bool replay_passes = true;
+  // Off, notes, rests and lengths take the full way of every other event, one by one, in the
+  // record; compared like the cache.
+  bool quick_events = true;
 
   Output out;
   Fault fault;

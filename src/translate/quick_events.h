@@ -179,4 +179,13 @@ inline bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std:
   return true;
 }
 
+// The quick events from `cursor` on, with the state loaded before and put back after them.
+inline void walk_quick_events(Converter& c, std::span<const std::uint8_t> image,
+                              std::uint32_t& cursor) {
+  QuickState q = quick_state(c, image, cursor);
+  while (quick_event(q, image, cursor)) {
+  }
+  put_back(c, q, cursor);
+}
+
 }  // namespace tobrel

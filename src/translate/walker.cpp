@@ -103,11 +103,8 @@ void walk_stream(Converter& c, std::uint32_t start) {
   while (c.fault.what == nullptr) {
     // The cursor of the full way has its address taken; the quick events move a copy of it that
     // can stay in a register.
-    QuickState q = quick_state(c, image, cursor);
     std::uint32_t at = cursor;
-    while (quick_event(q, image, at)) {
-    }
-    put_back(c, q, at);
+    if (c.quick_events) walk_quick_events(c, image, at);
     cursor = at;
     if (!walk_event(c, image, cursor)) return;
   }
