@@ -29,10 +29,10 @@ inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [
   return notes;
 }();
 
-// How the quick path treats note bytes and rests: it writes them, inside a brace group or not,
-// passes them by in a walk that writes no text, or leaves them to the full way (pattern calls, a
-// line break that is due, a length outside the table).
-enum class QuickNotes { write, write_in_brace, pass, leave };
+// How a walk that writes text treats note bytes and rests on the quick path: it writes them,
+// inside a brace group or not, or leaves them to the full way (pattern calls, a line break that is
+// due, a length outside the table). A walk that writes no text passes them by.
+enum class QuickNotes { write, write_in_brace, leave };
 
 struct QuickState {
   // The bytes quick events may start in: up to the loop point when it lies ahead, where its mark
@@ -40,23 +40,22 @@ struct QuickState {
   std::span<const std::uint8_t> bytes;
   std::uint32_t start;
   std::uint32_t long_lengths;  // events of two bytes
-  QuickNotes notes;
   bool in_brace;
+  std::int32_t length;
+  std::int32_t brace_length;
+  // Only for a walk that writes text.
+  QuickNotes notes;
   std::int32_t brace_offset;
   const NoteEndings* endings;
   // The room at hand in the text, and on the line before it reaches the column option.
   char* out;
   char* text_end;
   std::int64_t line_room;
-  std::int32_t length;
-  std::int32_t brace_length;
   std::int32_t octave;
   std::int32_t bar_pos;
 };
 
-inline QuickNotes quick_notes(const Converter& c) {
-  const WalkState& w = c.walk;
-  if (!c.writes_text) return QuickNotes::pass;
+inline QuickNotes quick_notes(const WalkState& w) {
   if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length < 1 ||
       w.cur_length > MAX_STREAM_LENGTH) {
     return QuickNotes::leave;
@@ -64,39 +63,45 @@ inline QuickNotes quick_notes(const Converter& c) {
   return w.in_brace ? QuickNotes::write_in_brace : QuickNotes::write;
 }
 
-inline QuickState quick_state(Converter& c, std::span<const std::uint8_t> image,
-                              std::uint32_t start) {
+template <bool WRITES_TEXT>
+QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start) {
   const WalkState& w = c.walk;
   std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(w.loop_point);
   if (loop_point >= start) end = std::min<std::uint64_t>(end, loop_point);
-  const QuickRoom room = buffer_quick_room(c.text);
-  return {image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start))),
-          start,
-          0,
-          quick_notes(c),
-          w.in_brace,
-          w.brace_offset,
-          &note_endings(c.ticks, w.tie),
-          room.at,
-          room.at + room.size,
-          std::int64_t{c.columns} - w.column,
-          w.cur_length,
-          w.brace_length,
-          w.octave,
-          w.bar_pos};
+  QuickState q{};
+  q.bytes = image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start)));
+  q.start = start;
+  q.in_brace = w.in_brace;
+  q.length = w.cur_length;
+  q.brace_length = w.brace_length;
+  if constexpr (WRITES_TEXT) {
+    q.notes = quick_notes(w);
+    q.brace_offset = w.brace_offset;
+    q.endings = &note_endings(c.ticks, w.tie);
+    const QuickRoom room = buffer_quick_room(c.text);
+    q.out = room.at;
+    q.text_end = room.at + room.size;
+    q.line_room = std::int64_t{c.columns} - w.column;
+    q.octave = w.octave;
+    q.bar_pos = w.bar_pos;
+  }
+  return q;
 }
 
 // Puts the state back into the record, the walk having come to `at`.
-inline void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
+template <bool WRITES_TEXT>
+void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
   WalkState& w = c.walk;
   c.events += at - q.start - q.long_lengths;
   w.cur_length = q.length;
   w.brace_length = q.brace_length;
-  w.octave = q.octave;
-  w.bar_pos = q.bar_pos;
-  w.column = static_cast<std::int32_t>(c.columns - q.line_room);
-  buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
+  if constexpr (WRITES_TEXT) {
+    w.octave = q.octave;
+    w.bar_pos = q.bar_pos;
+    w.column = static_cast<std::int32_t>(c.columns - q.line_room);
+    buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
+  }
 }
 
 // Appends the note with its octave mark, its ending and the bar space, when all of it fits on the
@@ -145,7 +150,6 @@ inline bool quick_note(QuickState& q, std::uint8_t b) {
   switch (q.notes) {
     case QuickNotes::write: return put_plain(q, b);
     case QuickNotes::write_in_brace: return put_in_brace(q, b);
-    case QuickNotes::pass: return true;
     case QuickNotes::leave: return false;
   }
   return false;
@@ -158,11 +162,14 @@ inline void set_quick_length(QuickState& q, std::int32_t length) {
 
 // Handles the event at `at` when it is a quick one, moving `at` past it; returns false, changing
 // nothing, when it is not.
-inline bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32_t& at) {
+template <bool WRITES_TEXT>
+bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32_t& at) {
   std::uint8_t b = 0;
   if (!byte_at(q.bytes, at, b)) return false;
   if (b >= FIRST_NOTE && b <= REST_BYTE) {
-    if (!quick_note(q, b)) return false;
+    if constexpr (WRITES_TEXT) {
+      if (!quick_note(q, b)) return false;
+    }
     at += 1;
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
@@ -180,12 +187,15 @@ inline bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std:
 }
 
 // The quick events from `cursor` on, with the state loaded before and put back after them.
-inline void walk_quick_events(Converter& c, std::span<const std::uint8_t> image,
-                              std::uint32_t& cursor) {
-  QuickState q = quick_state(c, image, cursor);
-  while (quick_event(q, image, cursor)) {
+// Inlined into the walker's loop, so that the state stays in registers.
+template <bool WRITES_TEXT>
+[[gnu::always_inline]] inline void walk_quick_events(Converter& c,
+                                                     std::span<const std::uint8_t> image,
+                                                     std::uint32_t& cursor) {
+  QuickState q = quick_state<WRITES_TEXT>(c, image, cursor);
+  while (quick_event<WRITES_TEXT>(q, image, cursor)) {
   }
-  put_back(c, q, cursor);
+  put_back<WRITES_TEXT>(c, q, cursor);
 }
 
 }  // namespace tobrel
