@@ -21,9 +21,15 @@ std::size_t PassKeyHash::operator()(const PassKey& k) const {
 }
 
 void pass_cache_clear(PassCache& cache) {
-  // A fresh map rather than clear(), which keeps the buckets and zeroes all of them on every
-  // later clear: after one stream that filled the cache, every walk would pay for them.
-  cache.done = decltype(cache.done)();
+  // A few buckets are kept for the next walk, which would otherwise allocate them again. Many
+  // are not: clear() zeroes all of them, and after one stream that filled the cache every later
+  // walk would pay for them.
+  constexpr std::size_t KEPT_BUCKETS = 64;
+  if (cache.done.bucket_count() <= KEPT_BUCKETS) {
+    cache.done.clear();
+  } else {
+    cache.done = decltype(cache.done)();
+  }
 }
 
 }  // namespace tobrel

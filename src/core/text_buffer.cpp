@@ -101,7 +101,7 @@ void buffer_write(const TextBuffer& b, Output& out) {
   });
 }
 
-bool buffer_append(TextBuffer& b, std::string_view piece) {
+bool buffer_append_fully(TextBuffer& b, std::string_view piece) {
   if (!within_limit(b, piece.size())) return false;
   // With room for a short text after it, so that the quick path goes on.
   reserve(b, piece.size() + SHORT_TEXT);

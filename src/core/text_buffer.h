@@ -94,9 +94,18 @@ std::string buffer_text(const TextBuffer& b);
 // Writes the whole text to `out`, until it asks to stop.
 void buffer_write(const TextBuffer& b, Output& out);
 
+// The full path of buffer_append: grows the buffer, or finds the limit passed.
+bool buffer_append_fully(TextBuffer& b, std::string_view piece);
+
 // Appends the bytes; returns false, appending nothing, when the text would pass MAX_STREAM_TEXT.
 // Throws std::bad_alloc when memory runs out.
-bool buffer_append(TextBuffer& b, std::string_view piece);
+inline bool buffer_append(TextBuffer& b, std::string_view piece) {
+  char* at = buffer_quick_place(b, piece.size());
+  if (at == nullptr) return buffer_append_fully(b, piece);
+  if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+  buffer_commit(b, piece.size());
+  return true;
+}
 
 // Appends a repeat of `size` bytes of the buffer's own text from `start`, which must lie wholly
 // before its end (checked in builds with assertions); returns false like buffer_append.
