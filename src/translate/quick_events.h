@@ -29,10 +29,25 @@ inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [
   return notes;
 }();
 
-// How a walk that writes text treats note bytes and rests on the quick path: it writes them,
-// inside a brace group or not, or leaves them to the full way (pattern calls, a line break that is
-// due, a length outside the table). A walk that writes no text passes them by.
-enum class QuickNotes { write, write_in_brace, leave };
+// What the quick path does with note bytes and rests: it passes them by in a walk that writes no
+// text, leaves them to the full way (pattern calls, a line break that is due, a length outside
+// the table), or writes them, inside a brace group or not. The walker picks the mode before each
+// stretch of quick events, and the stretch is compiled for it, with only its own state in locals.
+enum class QuickMode { pass, leave, write, write_in_brace };
+
+inline QuickMode quick_mode(const Converter& c) {
+  const WalkState& w = c.walk;
+  if (!c.writes_text) return QuickMode::pass;
+  if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length < 1 ||
+      w.cur_length > MAX_STREAM_LENGTH) {
+    return QuickMode::leave;
+  }
+  return w.in_brace ? QuickMode::write_in_brace : QuickMode::write;
+}
+
+inline constexpr bool writes(QuickMode mode) {
+  return mode == QuickMode::write || mode == QuickMode::write_in_brace;
+}
 
 struct QuickState {
   // The bytes quick events may start in: up to the loop point when it lies ahead, where its mark
@@ -43,27 +58,18 @@ struct QuickState {
   bool in_brace;
   std::int32_t length;
   std::int32_t brace_length;
-  // Only for a walk that writes text.
-  QuickNotes notes;
+  // Only for the modes that write.
   std::int32_t brace_offset;
   const NoteEndings* endings;
-  // The room at hand in the text, and on the line before it reaches the column option.
+  // Where the text goes, and how many bytes fit: in the room at hand and on the line, before it
+  // reaches the column option. Both shrink by what is written.
   char* out;
-  char* text_end;
-  std::int64_t line_room;
+  std::int64_t room;
   std::int32_t octave;
   std::int32_t bar_pos;
 };
 
-inline QuickNotes quick_notes(const WalkState& w) {
-  if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length < 1 ||
-      w.cur_length > MAX_STREAM_LENGTH) {
-    return QuickNotes::leave;
-  }
-  return w.in_brace ? QuickNotes::write_in_brace : QuickNotes::write;
-}
-
-template <bool WRITES_TEXT>
+template <QuickMode MODE>
 QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start) {
   const WalkState& w = c.walk;
   std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
@@ -75,14 +81,12 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
   q.in_brace = w.in_brace;
   q.length = w.cur_length;
   q.brace_length = w.brace_length;
-  if constexpr (WRITES_TEXT) {
-    q.notes = quick_notes(w);
+  if constexpr (writes(MODE)) {
     q.brace_offset = w.brace_offset;
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
     q.out = room.at;
-    q.text_end = room.at + room.size;
-    q.line_room = std::int64_t{c.columns} - w.column;
+    q.room = std::min(static_cast<std::int64_t>(room.size), std::int64_t{c.columns} - w.column - 1);
     q.octave = w.octave;
     q.bar_pos = w.bar_pos;
   }
@@ -90,17 +94,18 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
 }
 
 // Puts the state back into the record, the walk having come to `at`.
-template <bool WRITES_TEXT>
+template <QuickMode MODE>
 void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
   WalkState& w = c.walk;
   c.events += at - q.start - q.long_lengths;
   w.cur_length = q.length;
   w.brace_length = q.brace_length;
-  if constexpr (WRITES_TEXT) {
+  if constexpr (writes(MODE)) {
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
-    w.column = static_cast<std::int32_t>(c.columns - q.line_room);
-    buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
+    const auto written = static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at);
+    w.column += static_cast<std::int32_t>(written);
+    buffer_commit(c.text, written);
   }
 }
 
@@ -111,13 +116,10 @@ inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& endi
   const std::int32_t step = octave_step(note, q.octave);
   if (!steps_quickly(step)) return false;
   const NoteLayout l = note_layout(step != 0, note, ending, bar_space);
-  if (static_cast<std::int64_t>(l.size) >= q.line_room ||
-      l.size > static_cast<std::size_t>(q.text_end - q.out)) {
-    return false;
-  }
+  if (static_cast<std::int64_t>(l.size) > q.room) return false;
   store_note(q.out, l, octave_step_mark(step), note, ending);
   q.out += l.size;
-  q.line_room -= static_cast<std::int64_t>(l.size);
+  q.room -= static_cast<std::int64_t>(l.size);
   q.octave += step;
   return true;
 }
@@ -146,39 +148,41 @@ inline bool put_plain(QuickState& q, std::uint8_t b) {
   return true;
 }
 
-inline bool quick_note(QuickState& q, std::uint8_t b) {
-  switch (q.notes) {
-    case QuickNotes::write: return put_plain(q, b);
-    case QuickNotes::write_in_brace: return put_in_brace(q, b);
-    case QuickNotes::leave: return false;
-  }
-  return false;
+template <QuickMode MODE>
+bool quick_note(QuickState& q, std::uint8_t b) {
+  if constexpr (MODE == QuickMode::write) return put_plain(q, b);
+  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
+  return MODE == QuickMode::pass;
 }
 
-inline void set_quick_length(QuickState& q, std::int32_t length) {
+// Inside a brace group a length is the group's as well.
+template <QuickMode MODE>
+void set_quick_length(QuickState& q, std::int32_t length) {
   q.length = length;
-  if (q.in_brace) q.brace_length = length;
+  if constexpr (MODE == QuickMode::write_in_brace) {
+    q.brace_length = length;
+  } else if constexpr (MODE != QuickMode::write) {
+    if (q.in_brace) q.brace_length = length;
+  }
 }
 
 // Handles the event at `at` when it is a quick one, moving `at` past it; returns false, changing
 // nothing, when it is not.
-template <bool WRITES_TEXT>
+template <QuickMode MODE>
 bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32_t& at) {
   std::uint8_t b = 0;
   if (!byte_at(q.bytes, at, b)) return false;
   if (b >= FIRST_NOTE && b <= REST_BYTE) {
-    if constexpr (WRITES_TEXT) {
-      if (!quick_note(q, b)) return false;
-    }
+    if (!quick_note<MODE>(q, b)) return false;
     at += 1;
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
     if (!byte_at(image, at + 1, d)) return false;
-    set_quick_length(q, long_length(d));
+    set_quick_length<MODE>(q, long_length(d));
     at += 2;
     ++q.long_lengths;
   } else if (b != TERMINATOR && b < FIRST_NOTE) {
-    set_quick_length(q, b);
+    set_quick_length<MODE>(q, b);
     at += 1;
   } else {
     return false;
@@ -187,15 +191,31 @@ bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32
 }
 
 // The quick events from `cursor` on, with the state loaded before and put back after them.
+// The cursor is a reference, which the stores of the text might change as far as the compiler can
+// tell: a copy of it stays in a register.
+template <QuickMode MODE>
+void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
+                          std::uint32_t& cursor) {
+  std::uint32_t at = cursor;
+  QuickState q = quick_state<MODE>(c, image, at);
+  while (quick_event<MODE>(q, image, at)) {
+  }
+  put_back<MODE>(c, q, at);
+  cursor = at;
+}
+
 // Inlined into the walker's loop, so that the state stays in registers.
-template <bool WRITES_TEXT>
 [[gnu::always_inline]] inline void walk_quick_events(Converter& c,
                                                      std::span<const std::uint8_t> image,
                                                      std::uint32_t& cursor) {
-  QuickState q = quick_state<WRITES_TEXT>(c, image, cursor);
-  while (quick_event<WRITES_TEXT>(q, image, cursor)) {
+  switch (quick_mode(c)) {
+    case QuickMode::pass: walk_quick_events_as<QuickMode::pass>(c, image, cursor); return;
+    case QuickMode::leave: walk_quick_events_as<QuickMode::leave>(c, image, cursor); return;
+    case QuickMode::write: walk_quick_events_as<QuickMode::write>(c, image, cursor); return;
+    case QuickMode::write_in_brace:
+      walk_quick_events_as<QuickMode::write_in_brace>(c, image, cursor);
+      return;
   }
-  put_back<WRITES_TEXT>(c, q, cursor);
 }
 
 }  // namespace tobrel

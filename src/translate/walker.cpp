@@ -104,13 +104,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
     // The cursor of the full way has its address taken; the quick events move a copy of it that
     // can stay in a register.
     std::uint32_t at = cursor;
-    if (c.quick_events) {
-      if (c.writes_text) {
-        walk_quick_events<true>(c, image, at);
-      } else {
-        walk_quick_events<false>(c, image, at);
-      }
-    }
+    if (c.quick_events) walk_quick_events(c, image, at);
     cursor = at;
     if (!walk_event(c, image, cursor)) return;
   }
