@@ -205,9 +205,12 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
 }
 
 // Inlined into the walker's loop, so that the state stays in registers.
+// The byte ahead is looked at first: after a command, another is as likely as a note.
 [[gnu::always_inline]] inline void walk_quick_events(Converter& c,
                                                      std::span<const std::uint8_t> image,
                                                      std::uint32_t& cursor) {
+  std::uint8_t b = 0;
+  if (!byte_at(image, cursor, b) || b == TERMINATOR || b > REST_BYTE) return;
   switch (quick_mode(c)) {
     case QuickMode::pass: walk_quick_events_as<QuickMode::pass>(c, image, cursor); return;
     case QuickMode::leave: walk_quick_events_as<QuickMode::leave>(c, image, cursor); return;
