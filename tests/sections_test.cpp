@@ -1,6 +1,8 @@
 // Whole documents: title lines, the pattern section and the part blocks.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "convert.h"
 #include "core/converter.h"
 #include "document/convert_song.h"
@@ -152,13 +154,18 @@ TEST(Sections, NoLoopPointOrFrameIsLeftForTheNextPart) {
   }
 }
 
-// A part is walked for its text at once after a part without a loop point, and first for its loop
-// point after a part with one. Either way the document is the same, whatever the parts hold.
-Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect_loop) {
+// A part is walked for its text at once after a part without a loop point, first for its loop
+// point after a part with one, and at once with a guessed loop point after two parts that looped
+// at the same distance from their starts. Any way the document is the same, whatever the parts
+// hold. `distance` is the distance at which the first part is guessed to loop.
+Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect_loop,
+                             std::optional<std::int32_t> distance = std::nullopt) {
   Conversion result{};
   Converter c;
   c.image = image;
   c.expect_loop = expect_loop;
+  c.loop_distance = distance;
+  c.distance_repeats = distance.has_value();
   c.out = {[](void* context, const char* bytes, std::size_t size) {
              static_cast<std::string*>(context)->append(bytes, size);
              return 0;
@@ -187,6 +194,43 @@ TEST(Sections, PartsWithAndWithoutLoopPointsInAnyOrder) {
             "A T1o4c4\n\nB  L T2\n\nC T3 L o4d24\n\nD T4\n\nE T5\n\nF T6\n\nG  L T7\n\n");
   for (const bool expect_loop : {false, true}) {
     EXPECT_EQ(convert_expecting(image, expect_loop), alone) << expect_loop;
+  }
+  // Guessed wrong, the guess may be marked in a part that does not loop (A at 3, D at 2), be
+  // marked where the part loops elsewhere (C at 0), or lie on an operand (C at 1): each part is
+  // walked again. Guessed right (G at 0), and also where the walk never reaches the guess, the
+  // first walk stands.
+  for (std::int32_t distance = -3; distance <= 8; ++distance) {
+    EXPECT_EQ(convert_expecting(image, true, distance), alone) << distance;
+  }
+}
+
+// Parts that open alike and loop at the same distance from their starts, then one that loops
+// elsewhere, one that does not loop, and two alike again, each with a wrong guess before it.
+TEST(Sections, GuessedLoopPointsLeaveTheDocumentAsItIs) {
+  Song song;
+  song.header({"A", "B", "C", "D", "E", "F", "G"});
+  const auto part = [&song](const std::string& label, int loop_after) {
+    song.label(label).bytes({op::TEMPO, 1, op::VOLUME, 2});
+    for (int k = 0; k < 3; ++k) {
+      if (k == loop_after) song.label(label + " loop");
+      song.bytes({24, note(60 + k)});
+    }
+    if (loop_after < 0) {
+      song.bytes({op::END});
+    } else {
+      song.end_with_loop(label + " loop");
+    }
+  };
+  for (const auto& [label, loop_after] :
+       {std::pair{"A", 0}, {"B", 0}, {"C", 0}, {"D", 2}, {"E", -1}, {"F", 1}, {"G", 1}}) {
+    part(label, loop_after);
+  }
+  const std::vector<std::uint8_t> image = song.build();
+  const Conversion alone = convert(image);
+  EXPECT_EQ(alone.fault, "");
+  EXPECT_EQ(alone.out.substr(0, 26), "A T1V2 L o4c4c+4d4\n\nB T1V2");
+  for (std::int32_t distance = 0; distance <= 12; ++distance) {
+    EXPECT_EQ(convert_expecting(image, true, distance), alone) << distance;
   }
 }
 

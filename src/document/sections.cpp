@@ -88,33 +88,53 @@ std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   return loop_point;
 }
 
+// Marks "learn the loop point first", where no loop point is guessed.
+constexpr std::int32_t LEARN_FIRST = -1;
+
+// The loop point the part is walked with at once, or LEARN_FIRST.
+std::int32_t guess_loop_point(const Converter& c, std::uint16_t start) {
+  if (!c.expect_loop) return 0;
+  if (!c.distance_repeats || !c.loop_distance) return LEARN_FIRST;
+  const std::int64_t guess = std::int64_t{start} + *c.loop_distance;
+  return guess > 0 && guess <= UINT16_MAX ? static_cast<std::int32_t>(guess) : LEARN_FIRST;
+}
+
+void remember_loop_point(Converter& c, std::uint16_t start, std::int32_t loop_point) {
+  c.expect_loop = loop_point != 0;
+  std::optional<std::int32_t> distance;
+  if (loop_point != 0) distance = loop_point - start;
+  c.distance_repeats = distance && distance == c.loop_distance;
+  c.loop_distance = distance;
+}
+
 // A part that ends with the end-with-loop command is walked twice: once to learn its loop point,
-// then for its text, marking the loop point where the walk reaches it. Songs tend to loop in all
-// their parts or in none, so the part before tells which way is likely to cost less. After a part
-// that did not loop, the text is written at once with no loop point; only when that walk ends
-// with the command naming a loop point is it walked again, now with the loop point, and also when
-// it met the text limit, which the marker could move.
+// then for its text, marking the loop point where the walk reaches it. The parts before tell
+// when a guess is likely to be right (none after a part that did not loop): then the text is
+// written at once with the guess. The walk ends with the loop point that the command names, or
+// with the guess unmarked when it never reached it, or with 0 after marking it: unless that is the
+// guess, the part is walked again with it. So it is too when the walk met the text limit, which
+// the marker could move.
 bool write_part_block(Converter& c, int index) {
   const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
-  std::int32_t loop_point = 0;
-  if (c.expect_loop) {
+  std::int32_t loop_point = guess_loop_point(c, start);
+  if (loop_point == LEARN_FIRST) {
     loop_point = find_loop_point(c, index, start);
     walk_for_text(c, index, start, loop_point);
   } else {
     const std::uint64_t events = c.events;
-    walk_for_text(c, index, start, 0);
+    walk_for_text(c, index, start, loop_point);
     if (c.fault.what == FAULT_TEXT_LIMIT) {
       c.fault = Fault{};
       c.events = events;
       loop_point = find_loop_point(c, index, start);
       walk_for_text(c, index, start, loop_point);
-    } else if (c.fault.what == nullptr && c.walk.loop_point != 0) {
+    } else if (c.fault.what == nullptr && c.walk.loop_point != loop_point) {
       loop_point = c.walk.loop_point;
       c.events = events;
       walk_for_text(c, index, start, loop_point);
     }
   }
-  c.expect_loop = loop_point != 0;
+  remember_loop_point(c, start, loop_point);
   if (c.fault.what != nullptr) return fail_in(c, part_label(index));
   return print_text(c, "\n\n");
 }
