@@ -18,15 +18,14 @@ void append(Converter& c, std::string_view piece) {
 }  // namespace
 
 void emit_piece(Converter& c, std::string_view piece) {
-  // Pattern lines are never wrapped. The comparison is signed: a column option of 0 or less
-  // breaks before every piece.
-  const auto width =
-      static_cast<std::int64_t>(c.walk.column) + static_cast<std::int64_t>(piece.size());
-  if (c.part_index != PATTERN_SECTION && (c.walk.force_break || width >= c.columns)) {
-    const char prefix[] = {'\n', part_letter(c.part_index), ' '};
-    append(c, {prefix, sizeof prefix});
+  // Pattern lines are never wrapped.
+  if (c.part_index != PATTERN_SECTION &&
+      (c.walk.force_break || reaches_column(c.walk.column, piece.size(), c.columns))) {
+    char head[LINE_HEAD_SIZE];
+    store_line_head(head, c.part_index);
+    append(c, {head, sizeof head});
     c.walk.force_break = false;
-    c.walk.column = 2;  // the prefix without its line feed
+    c.walk.column = COLUMN_AFTER_HEAD;
   }
   append(c, piece);
   c.walk.column += static_cast<std::int32_t>(piece.size());

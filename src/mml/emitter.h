@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/converter.h"
+#include "mml/names.h"
 
 namespace tobrel {
 
@@ -59,6 +60,22 @@ std::string_view join(char* area, const Parts&... parts) {
 
 }  // namespace piece_parts
 
+// A piece that would make the line reach the column option starts a new line. The comparison is
+// signed: a column option of 0 or less breaks before every piece.
+inline bool reaches_column(std::int64_t column, std::size_t size, std::int64_t columns) {
+  return column + static_cast<std::int64_t>(size) >= columns;
+}
+
+// A new line starts with a line feed, the part letter and a space: its text goes on in column 2.
+inline constexpr std::size_t LINE_HEAD_SIZE = 3;
+inline constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
+
+inline void store_line_head(char* at, int part_index) {
+  at[0] = '\n';
+  at[1] = part_letter(part_index);
+  at[2] = ' ';
+}
+
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
@@ -66,9 +83,7 @@ void emit_piece(Converter& c, std::string_view piece);
 // them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
 // decide. The writer stores them there and counts them with quick_commit.
 inline char* quick_place(Converter& c, std::size_t size) {
-  if (c.walk.force_break || c.walk.column + static_cast<std::int32_t>(size) >= c.columns) {
-    return nullptr;
-  }
+  if (c.walk.force_break || reaches_column(c.walk.column, size, c.columns)) return nullptr;
   return buffer_quick_place(c.text, size);
 }
 
