@@ -87,7 +87,8 @@ inline bool steps_quickly(std::int32_t step) {
 }
 
 inline char octave_step_mark(std::int32_t step) {
-  return OCTAVE_STEP_MARKS[static_cast<std::size_t>(step + 1)];
+  const std::int32_t index = step + 1;
+  return OCTAVE_STEP_MARKS[static_cast<std::size_t>(index)];
 }
 
 // Where the parts of a note's text end: the octave mark (when `marked`), the name, the ending and
