@@ -4,6 +4,8 @@
 #include "convert.h"
 #include "part_text.h"
 #include "song_builder.h"
+#include "stream_fixture.h"
+#include "translate/walker.h"
 
 namespace tobrel {
 namespace {
@@ -25,6 +27,19 @@ TEST(Walker, Lengths) {
 TEST(Walker, PatternCallsInCallMode) {
   EXPECT_EQ(part_text({0x18, 0xF0, 0x01, 0x9A, 0x80, 0xDF, 0x80, 0xF0, 0x00, 0x80}),
             "=1!abg4!ag4!rdg4!ag4 =0>c4");
+  // A length that no stream holds, from a caller of its own, and the lengths beside the table's.
+  for (const auto& [length, text] : {std::pair{1000, "A !ag%1000!rdg%1000"},
+                                     {-3, "A !ag%-3!rdg%-3"},
+                                     {382, "A !ag%382!rdg%382"},
+                                     {0, "A !ag !rdg "}}) {
+    StreamFixture f;
+    const std::vector<std::uint8_t> image = {0x80, 0xDF, 0x00};
+    f.c.image = image;
+    f.c.walk.call_mode = CALL_MODE_PATTERNS;
+    f.c.walk.cur_length = length;
+    walk_stream(f.c, 0);
+    EXPECT_EQ(f.text(), text) << length;
+  }
 }
 
 // Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.

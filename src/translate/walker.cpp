@@ -3,6 +3,8 @@
 // ends the stream or ends one pass of a called stream.
 #include "translate/walker.h"
 
+#include <cstring>
+
 #include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/length.h"
@@ -19,11 +21,29 @@ using namespace std::string_view_literals;
 
 namespace {
 
+// "!", the pattern's name, "g" and the length. A note byte calls one of 96 patterns, whose names
+// have two letters at most, so with a length of the table the text is put together whole in a
+// short text; a length that no stream holds goes the general way.
 void write_pattern_call(Converter& c, std::uint8_t b) {
-  char area[LENGTH_TEXT_SIZE];
-  emit(c, "!"sv, pattern_name(b - FIRST_NOTE).view(), "g"sv,
-       format_length(c.ticks, c.walk.cur_length, area));
-  advance_bar(c, c.walk.cur_length);
+  constexpr std::size_t NAME_ROOM = 2;
+  static_assert(FIRST_COMMAND - FIRST_NOTE <= 26 * 26, "the called patterns' names fit the room");
+  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
+  const PatternName name = pattern_name(b - FIRST_NOTE);
+  const std::int32_t length = c.walk.cur_length;
+  if (length >= 0 && length <= MAX_STREAM_LENGTH) {
+    const LengthText& text = LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)];
+    ShortText t;
+    t.bytes[0] = '!';
+    std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
+    t.bytes[1 + name.size] = 'g';
+    std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
+    t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
+    emit(c, t);
+  } else {
+    char area[LENGTH_TEXT_SIZE];
+    emit(c, "!"sv, name.view(), "g"sv, format_length(c.ticks, length, area));
+  }
+  advance_bar(c, length);
 }
 
 void set_length(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
