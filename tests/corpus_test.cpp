@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing;
 
-TEST(Corpus, ConvertsTheSameWithEveryPassWalked) {
+TEST(Corpus, ConvertsTheSameThePlainWay) {
   std::size_t inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(TOBREL_CORPUS)) {
     const std::vector<std::uint8_t> input = read_bytes(entry.path().string());
