@@ -60,10 +60,15 @@ std::string_view join(char* area, const Parts&... parts) {
 
 }  // namespace piece_parts
 
-// A piece that would make the line reach the column option starts a new line. The comparison is
-// signed: a column option of 0 or less breaks before every piece.
+// The bytes that fit on the line from `column` on before it reaches the column option; none, or
+// fewer than none, for a column option of 0 or less.
+inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {
+  return columns - column - 1;
+}
+
+// A piece that would make the line reach the column option starts a new line.
 inline bool reaches_column(std::int64_t column, std::size_t size, std::int64_t columns) {
-  return column + static_cast<std::int64_t>(size) >= columns;
+  return static_cast<std::int64_t>(size) > line_room(column, columns);
 }
 
 // A new line starts with a line feed, the part letter and a space: its text goes on in column 2.

@@ -12,6 +12,7 @@
 
 #include "core/converter.h"
 #include "core/reader.h"
+#include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/note_text.h"
 #include "translate/event_bytes.h"
@@ -86,7 +87,7 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
     q.out = room.at;
-    q.room = std::min(static_cast<std::int64_t>(room.size), std::int64_t{c.columns} - w.column - 1);
+    q.room = std::min(static_cast<std::int64_t>(room.size), line_room(w.column, c.columns));
     q.octave = w.octave;
     q.bar_pos = w.bar_pos;
   }
@@ -103,6 +104,7 @@ void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
   if constexpr (writes(MODE)) {
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
+    // The buffer is as the stretch found it: what the stretch wrote is made text only here.
     const auto written = static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at);
     w.column += static_cast<std::int32_t>(written);
     buffer_commit(c.text, written);
@@ -204,8 +206,9 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
   cursor = at;
 }
 
-// Inlined into the walker's loop, so that the state stays in registers.
-// The byte ahead is looked at first: after a command, another is as likely as a note.
+// The quick events ahead, in the mode the walk is in. Inlined into the walker's loop; each mode's
+// stretch is a function of its own, whose few locals stay in registers. The byte ahead is looked
+// at first: after a command, another is as likely as a note.
 [[gnu::always_inline]] inline void walk_quick_events(Converter& c,
                                                      std::span<const std::uint8_t> image,
                                                      std::uint32_t& cursor) {
