@@ -38,4 +38,4 @@ compare() {
 export -f compare
 find "$build/corpus" "$build/seeds" -type f -print0 |
   xargs -0 -P "$(nproc)" -I{} bash -c 'compare "$@"' _ "$build" {}
-echo "cache: $(find "$build/corpus" "$build/seeds" -type f | wc -l) inputs convert the same without it"
+echo "plain way: $(find "$build/corpus" "$build/seeds" -type f | wc -l) inputs convert the same without the shortcuts"
