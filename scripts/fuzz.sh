@@ -28,7 +28,8 @@ echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
   -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
   "$build/corpus" "$build/seeds"
 
-# The cache must change no conversion, of any song the fuzzer kept.
+# The shortcuts (the cache of repeated passes, the quick path) must change no conversion, of any
+# song the fuzzer kept.
 compare() {
   cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --plain "$2") || {
     echo "the cache of repeated passes or the quick path changes the conversion of $2" >&2
