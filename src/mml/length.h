@@ -10,7 +10,8 @@ namespace tobrel {
 
 inline constexpr int TICKS_PER_WHOLE = 96;
 
-// The bar position `length` ticks after `pos`, for a length that is not negative.
+// The bar position `length` ticks after `pos`. No stream holds a negative length; one from a caller
+// of its own only moves the position back.
 constexpr std::int32_t bar_position_after(std::int32_t pos, std::int32_t length) {
   std::int64_t after = std::int64_t{pos} + length;
   if (after >= TICKS_PER_WHOLE) after %= TICKS_PER_WHOLE;
