@@ -115,7 +115,7 @@ void write_name_in_brace(Converter& c, int note, int length) {
 // A length that no stream holds, from a caller of its own.
 [[gnu::noinline]] void write_other_length(Converter& c, int note, int length) {
   const NoteInfo info = note_info(note);
-  if (note > 0 && info.octave != c.walk.octave) change_octave(c, info.octave);
+  if (info.moves && info.octave != c.walk.octave) change_octave(c, info.octave);
   char area[LENGTH_TEXT_SIZE];
   emit(c, note_name(note), format_length(c.ticks, length, area), tie_mark(c));
   advance_bar(c, length);
