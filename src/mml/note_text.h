@@ -50,6 +50,9 @@ inline NoteInfo note_info(int note) {
   return NOTE_INFOS[static_cast<std::size_t>(note - LOWEST_NOTE)];
 }
 
+// The brace close is written like a note named "}" that never changes the octave.
+inline constexpr NoteInfo BRACE_CLOSE_NOTE = {{'}', '\0'}, 1, false, 0};
+
 // What follows a note's name: its length text and, while ties are on, the tie mark. Indexed by the
 // ticks flag, the tie flag and the length.
 using NoteEndings = std::array<LengthText, MAX_STREAM_LENGTH + 1>;

@@ -36,9 +36,6 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   return t;
 }
 
-// The brace close is written like a note named "}" that never changes the octave.
-constexpr NoteInfo BRACE_CLOSE = {{'}', '\0'}, 1, false, 0};
-
 // Called only when the octave changes.
 [[gnu::noinline]] void change_octave(Converter& c, int octave) {
   const int old = c.walk.octave;
@@ -156,7 +153,7 @@ void write_brace_close(Converter& c) {
     if (bar_space) emit(c, BAR_SPACE);
     return;
   }
-  write_pieces(c, BRACE_CLOSE, ending_of(c, length), bar_space);
+  write_pieces(c, BRACE_CLOSE_NOTE, ending_of(c, length), bar_space);
 }
 
 }  // namespace tobrel

@@ -7,6 +7,7 @@
 #include "mml/length.h"
 #include "mml/names.h"
 #include "mml/note_writer.h"
+#include "translate/event_bytes.h"
 #include "translate/pass_replay.h"
 
 namespace tobrel {
@@ -98,7 +99,7 @@ Flow set_brace_offset(Converter& c, std::uint32_t& cursor) {
 
 Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
   switch (b) {
-    case 0xE0: write_note(c, REST, c.walk.cur_length); return Flow::go_on;
+    case REST_BYTE: write_note(c, REST, c.walk.cur_length); return Flow::go_on;
     case 0xE1: emit(c, "q"sv, (2374 - 24 * read_u8(c, cursor)) / 99); return Flow::go_on;
     case 0xE2: c.walk.loop_point = read_u16(c, cursor); return Flow::end_stream;
     case 0xE3: return call(c, cursor);
@@ -112,11 +113,11 @@ Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
     case 0xEB: emit(c, "D"sv, read_s8(c, cursor)); return Flow::go_on;
     case 0xEC: return note_command(c, cursor);
     case 0xED: return set_brace_offset(c, cursor);
-    case 0xEE:
+    case BRACE_OPEN:
       emit(c, "{"sv);
       c.walk.in_brace = true;
       return Flow::go_on;
-    case 0xEF: write_brace_close(c); return Flow::go_on;
+    case BRACE_CLOSE: write_brace_close(c); return Flow::go_on;
     case 0xF0:
       c.walk.call_mode = read_u8(c, cursor);
       emit(c, "="sv, c.walk.call_mode);
@@ -127,8 +128,8 @@ Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
     case 0xF4:
     case 0xF5: return skip(c, cursor, 2);
     case 0xF6: emit(c, ":"sv); return Flow::go_on;
-    case 0xF8: c.walk.tie = true; return Flow::go_on;
-    case 0xF9: c.walk.tie = false; return Flow::go_on;
+    case TIE_ON: c.walk.tie = true; return Flow::go_on;
+    case TIE_OFF: c.walk.tie = false; return Flow::go_on;
     case 0xFA: emit(c, "v"sv, read_u8(c, cursor)); return Flow::go_on;
     case 0xFB: return octave_shift(c, cursor);
     default: return Flow::go_on;  // 0xF7 and 0xFC to 0xFF take no operand and write nothing

@@ -17,6 +17,12 @@ constexpr int long_length(std::uint8_t d) {
   return d >= LONG_LENGTH ? d : d + 256;
 }
 
+// The commands that shape notes: a brace group around notes, and ties on the notes between.
+inline constexpr std::uint8_t BRACE_OPEN = 0xEE;
+inline constexpr std::uint8_t BRACE_CLOSE = 0xEF;
+inline constexpr std::uint8_t TIE_ON = 0xF8;
+inline constexpr std::uint8_t TIE_OFF = 0xF9;
+
 // A note byte b is note b - 116, so 0x80 is note 12, c in octave 0.
 inline constexpr int NOTE_BYTE_BIAS = 116;
 

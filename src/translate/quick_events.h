@@ -32,9 +32,9 @@ inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [
 
 // What the quick path does with note bytes and rests: it passes them by in a walk that writes no
 // text, leaves them to the full way (pattern calls, a line break that is due, a length outside
-// the table), or writes them, inside a brace group or not. The walker picks the mode before each
-// stretch of quick events, and the stretch is compiled for it, with only its own state in locals.
-enum class QuickMode { pass, leave, write, write_in_brace };
+// the table), or writes them. The walker picks the mode before each stretch of quick events, and
+// the stretch is compiled for it, with only its own state in locals.
+enum class QuickMode { pass, leave, write };
 
 inline QuickMode quick_mode(const Converter& c) {
   const WalkState& w = c.walk;
@@ -43,11 +43,7 @@ inline QuickMode quick_mode(const Converter& c) {
       w.cur_length > MAX_STREAM_LENGTH) {
     return QuickMode::leave;
   }
-  return w.in_brace ? QuickMode::write_in_brace : QuickMode::write;
-}
-
-inline constexpr bool writes(QuickMode mode) {
-  return mode == QuickMode::write || mode == QuickMode::write_in_brace;
+  return QuickMode::write;
 }
 
 struct QuickState {
@@ -57,9 +53,11 @@ struct QuickState {
   std::uint32_t start;
   std::uint32_t long_lengths;  // events of two bytes
   bool in_brace;
+  bool tie;
+  bool ticks;
   std::int32_t length;
   std::int32_t brace_length;
-  // Only for the modes that write.
+  // Only for the mode that writes.
   std::int32_t brace_offset;
   const NoteEndings* endings;
   // Where the text goes, and how many bytes fit: in the room at hand and on the line, before it
@@ -80,9 +78,11 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
   q.bytes = image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start)));
   q.start = start;
   q.in_brace = w.in_brace;
+  q.tie = w.tie;
   q.length = w.cur_length;
   q.brace_length = w.brace_length;
-  if constexpr (writes(MODE)) {
+  if constexpr (MODE == QuickMode::write) {
+    q.ticks = c.ticks;
     q.brace_offset = w.brace_offset;
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
@@ -101,7 +101,9 @@ void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
   c.events += at - q.start - q.long_lengths;
   w.cur_length = q.length;
   w.brace_length = q.brace_length;
-  if constexpr (writes(MODE)) {
+  w.tie = q.tie;
+  if constexpr (MODE == QuickMode::write) {
+    w.in_brace = q.in_brace;
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
     // The buffer is as the stretch found it: what the stretch wrote is made text only here.
@@ -139,33 +141,50 @@ inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   return false;
 }
 
-// A note with its ending and bar space.
-inline bool put_plain(QuickState& q, std::uint8_t b) {
-  const std::int32_t pos = bar_position_after(q.bar_pos, q.length);
-  if (!put_note(q, BYTE_NOTES[b - FIRST_NOTE], (*q.endings)[static_cast<std::size_t>(q.length)],
-                pos == 0)) {
-    return false;
-  }
+// A note, or the brace close, with the ending of `length` and the bar space.
+inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t length) {
+  const std::int32_t pos = bar_position_after(q.bar_pos, length);
+  if (!put_note(q, note, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) return false;
   q.bar_pos = pos;
   return true;
 }
 
 template <QuickMode MODE>
-bool quick_note(QuickState& q, std::uint8_t b) {
-  if constexpr (MODE == QuickMode::write) return put_plain(q, b);
-  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
+[[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
+  if constexpr (MODE == QuickMode::write) {
+    return q.in_brace ? put_in_brace(q, b) : put_ended(q, BYTE_NOTES[b - FIRST_NOTE], q.length);
+  }
   return MODE == QuickMode::pass;
 }
 
 // Inside a brace group a length is the group's as well.
-template <QuickMode MODE>
-void set_quick_length(QuickState& q, std::int32_t length) {
+inline void set_quick_length(QuickState& q, std::int32_t length) {
   q.length = length;
-  if constexpr (MODE == QuickMode::write_in_brace) {
-    q.brace_length = length;
-  } else if constexpr (MODE != QuickMode::write) {
-    if (q.in_brace) q.brace_length = length;
+  if (q.in_brace) q.brace_length = length;
+}
+
+template <QuickMode MODE>
+void set_quick_tie(QuickState& q, bool tie) {
+  q.tie = tie;
+  if constexpr (MODE == QuickMode::write) q.endings = &note_endings(q.ticks, tie);
+}
+
+// The brace group's open and close, which the mode that writes takes like notes. The close ends
+// like a note of the group's length.
+inline bool put_brace(QuickState& q, std::uint8_t b) {
+  if (b == BRACE_OPEN) {
+    if (q.room < 1) return false;
+    *q.out++ = '{';
+    --q.room;
+    q.in_brace = true;
+    return true;
   }
+  if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
+      !put_ended(q, BRACE_CLOSE_NOTE, q.brace_length)) {
+    return false;
+  }
+  q.in_brace = false;
+  return true;
 }
 
 // Handles the event at `at` when it is a quick one, moving `at` past it; returns false, changing
@@ -176,19 +195,20 @@ bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32
   if (!byte_at(q.bytes, at, b)) return false;
   if (b >= FIRST_NOTE && b <= REST_BYTE) {
     if (!quick_note<MODE>(q, b)) return false;
-    at += 1;
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
     if (!byte_at(image, at + 1, d)) return false;
-    set_quick_length<MODE>(q, long_length(d));
-    at += 2;
+    set_quick_length(q, long_length(d));
+    at += 1;
     ++q.long_lengths;
   } else if (b != TERMINATOR && b < FIRST_NOTE) {
-    set_quick_length<MODE>(q, b);
-    at += 1;
-  } else {
+    set_quick_length(q, b);
+  } else if (b == TIE_ON || b == TIE_OFF) {
+    set_quick_tie<MODE>(q, b == TIE_ON);
+  } else if (MODE != QuickMode::write || !put_brace(q, b)) {
     return false;
   }
+  at += 1;
   return true;
 }
 
@@ -218,9 +238,6 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
     case QuickMode::pass: walk_quick_events_as<QuickMode::pass>(c, image, cursor); return;
     case QuickMode::leave: walk_quick_events_as<QuickMode::leave>(c, image, cursor); return;
     case QuickMode::write: walk_quick_events_as<QuickMode::write>(c, image, cursor); return;
-    case QuickMode::write_in_brace:
-      walk_quick_events_as<QuickMode::write_in_brace>(c, image, cursor);
-      return;
   }
 }
 
