@@ -42,6 +42,21 @@ TEST(Walker, PatternCallsInCallMode) {
   }
 }
 
+// A brace close takes the group's length, which a caller of its own may have set beside the
+// table's lengths; the walk writes those the general way. A rest comes first, so that the close
+// comes in the middle of a stretch of notes.
+TEST(Walker, BraceCloseWithLengthsBesideTheTable) {
+  for (const auto& [length, text] :
+       {std::pair{383, "A r24}%383"}, {-3, "A r24}%-3"}, {382, "A r24}%382"}, {92, "A r24}%92 "}}) {
+    StreamFixture f;
+    const std::vector<std::uint8_t> image = {0xE0, 0xEF, 0x00};
+    f.c.image = image;
+    f.c.walk.brace_length = length;
+    walk_stream(f.c, 0);
+    EXPECT_EQ(f.text(), text) << length;
+  }
+}
+
 // Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.
 std::string call_song(int count, bool note_after = true) {
   Song song;

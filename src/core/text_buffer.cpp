@@ -22,9 +22,11 @@ bool within_limit(const TextBuffer& b, std::size_t extra) {
   return extra <= MAX_STREAM_TEXT - buffer_size(b);
 }
 
+// Every change of the fresh bytes leaves SHORT_TEXT bytes of capacity after them: the full path
+// reserves them, and the quick path stops SHORT_TEXT bytes short of the capacity.
 void update_quick_end(TextBuffer& b) {
-  const std::size_t free = b.capacity - b.fresh;
-  const std::size_t by_capacity = free > SHORT_TEXT ? free - SHORT_TEXT : 0;
+  assert(b.capacity - b.fresh >= SHORT_TEXT);
+  const std::size_t by_capacity = b.capacity - b.fresh - SHORT_TEXT;
   b.quick_end = b.fresh + std::min(by_capacity, MAX_STREAM_TEXT - buffer_size(b));
 }
 

@@ -63,8 +63,9 @@ struct ShortText {
 };
 
 // The room at hand for short texts: where the next goes, and how many bytes may follow there
-// before the full path has to decide (grow the buffer, or find the limit passed). SHORT_TEXT bytes
-// may be stored at any place within it; only buffer_commit makes them text.
+// before the full path has to decide (grow the buffer, or find the limit passed). A buffer from
+// buffer_new keeps SHORT_TEXT bytes of capacity past the room, so SHORT_TEXT bytes may be stored
+// at any place within it, its end included; only buffer_commit makes them text.
 struct QuickRoom {
   char* at;
   std::size_t size;

@@ -94,36 +94,24 @@ inline char octave_step_mark(std::int32_t step) {
   return OCTAVE_STEP_MARKS[static_cast<std::size_t>(index)];
 }
 
-// Where the parts of a note's text end: the octave mark (when `marked`), the name, the ending and
-// the bar space (when `bar_space`).
-struct NoteLayout {
-  std::size_t named;
-  std::size_t ended;
-  std::size_t size;
-};
-
-inline NoteLayout note_layout(bool marked, const NoteInfo& note, const LengthText& ending,
-                              bool bar_space) {
-  NoteLayout l{};
-  l.named = (marked ? 1 : 0) + std::size_t{note.name_size};
-  l.ended = l.named + ending.size;
-  l.size = l.ended + (bar_space ? 1 : 0);
-  return l;
-}
-
-// Largest number of bytes that store_note stores, of which the first l.size are the text: the
-// quick path of the text buffer has room for them.
+// Largest number of bytes that store_note stores: the octave mark, the name and the ending, each
+// stored whole. The room at hand of the text buffer takes them anywhere within it.
 inline constexpr std::size_t NOTE_STORE = 1 + sizeof NoteInfo::name + sizeof(LengthText);
 static_assert(NOTE_STORE <= SHORT_TEXT);
 
-// Stores the text laid out by `l` at `at`, with `mark` as the octave mark. Each store is whole and
-// the later ones cover what an earlier one stored past its counted bytes.
-inline void store_note(char* at, const NoteLayout& l, char mark, const NoteInfo& note,
-                       const LengthText& ending) {
+// Stores the note's text at `at`: `mark` as its octave mark ('\0' for none), its name, its ending
+// and the bar space when `bar_space`; returns the end of the text. Each store is whole, and the
+// next one starts where the counted bytes of the last end, so only the text shows.
+inline char* store_note(char* at, char mark, const NoteInfo& note, const LengthText& ending,
+                        bool bar_space) {
   at[0] = mark;
-  std::memcpy(at + (l.named - note.name_size), note.name, sizeof note.name);
-  std::memcpy(at + l.named, &ending, sizeof ending);
-  at[l.ended] = ' ';
+  at += mark != '\0' ? 1 : 0;
+  std::memcpy(at, note.name, sizeof note.name);
+  at += note.name_size;
+  std::memcpy(at, &ending, sizeof ending);
+  at += ending.size;
+  at[0] = ' ';
+  return at + (bar_space ? 1 : 0);
 }
 
 }  // namespace tobrel

@@ -54,11 +54,10 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
 // turn and no line breaks between them; returns false, writing nothing, otherwise.
 bool write_at_once(Converter& c, char mark, const NoteInfo& note, const LengthText& ending,
                    bool bar_space) {
-  const NoteLayout l = note_layout(mark != '\0', note, ending, bar_space);
-  char* at = quick_place(c, l.size);
-  if (at == nullptr) return false;
-  store_note(at, l, mark, note, ending);
-  quick_commit(c, l.size);
+  char* at = buffer_quick_room(c.text).at;
+  const auto size = static_cast<std::size_t>(store_note(at, mark, note, ending, bar_space) - at);
+  if (quick_place(c, size) == nullptr) return false;
+  quick_commit(c, size);
   return true;
 }
 

@@ -1,8 +1,8 @@
-// The quick path of the walk: note bytes, rests and lengths, the events most of a stream is made
-// of, with the state they read and change held in locals. Written to the record one by one, the
-// text would make the compiler load every field of the record again after each byte. The walker
-// loads the state before a stretch of quick events and puts it back before any other event, which
-// takes the full way.
+// The quick path of the walk: note bytes, rests, lengths, ties and brace groups, the events most
+// of a stream is made of, with the state they read and change held in locals. Written to the
+// record one by one, the text would make the compiler load every field of the record again after
+// each byte. The walker loads the state before a stretch of quick events and puts it back before
+// any other event, which takes the full way.
 #pragma once
 
 #include <algorithm>
@@ -32,9 +32,14 @@ inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [
 
 // What the quick path does with note bytes and rests: it passes them by in a walk that writes no
 // text, leaves them to the full way (pattern calls, a line break that is due, a length outside
-// the table), or writes them. The walker picks the mode before each stretch of quick events, and
-// the stretch is compiled for it, with only its own state in locals.
-enum class QuickMode { pass, leave, write };
+// the table), or writes them, inside a brace group or not. The walker picks the mode before each
+// stretch of quick events; a stretch that writes goes from one of its two modes to the other at
+// each brace open and close. Each mode's loop is compiled for it, with only its own state in use.
+enum class QuickMode { pass, leave, write, write_in_brace };
+
+inline constexpr bool writes(QuickMode mode) {
+  return mode == QuickMode::write || mode == QuickMode::write_in_brace;
+}
 
 inline QuickMode quick_mode(const Converter& c) {
   const WalkState& w = c.walk;
@@ -47,23 +52,24 @@ inline QuickMode quick_mode(const Converter& c) {
 }
 
 struct QuickState {
-  // The bytes quick events may start in: up to the loop point when it lies ahead, where its mark
-  // is due, and no more than the events left below the limit, since each event takes a byte.
-  std::span<const std::uint8_t> bytes;
-  std::uint32_t start;
+  // The bytes ahead that quick events may start in: up to the loop point when it lies ahead,
+  // where its mark is due, and no more than the events left below the limit, since each event
+  // takes a byte. Each event takes its bytes off the front.
+  std::span<const std::uint8_t> ahead;
+  const std::uint8_t* from;    // where the stretch began
   std::uint32_t long_lengths;  // events of two bytes
   bool in_brace;
   bool tie;
   bool ticks;
   std::int32_t length;
   std::int32_t brace_length;
-  // Only for the mode that writes.
+  // Only for the modes that write.
   std::int32_t brace_offset;
   const NoteEndings* endings;
-  // Where the text goes, and how many bytes fit: in the room at hand and on the line, before it
-  // reaches the column option. Both shrink by what is written.
+  // Where the text goes, and how far it may go: in the room at hand and on the line, before it
+  // reaches the column option.
   char* out;
-  std::int64_t room;
+  char* limit;
   std::int32_t octave;
   std::int32_t bar_pos;
 };
@@ -73,36 +79,39 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
   const WalkState& w = c.walk;
   std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(w.loop_point);
-  if (loop_point >= start) end = std::min<std::uint64_t>(end, loop_point);
+  if (loop_point != 0 && loop_point >= start) end = std::min<std::uint64_t>(end, loop_point);
   QuickState q{};
-  q.bytes = image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start)));
-  q.start = start;
+  q.ahead = image.first(static_cast<std::size_t>(std::max<std::uint64_t>(end, start)))
+                .subspan(std::min<std::size_t>(start, image.size()));
+  q.from = q.ahead.data();
   q.in_brace = w.in_brace;
   q.tie = w.tie;
   q.length = w.cur_length;
   q.brace_length = w.brace_length;
-  if constexpr (MODE == QuickMode::write) {
+  if constexpr (writes(MODE)) {
     q.ticks = c.ticks;
     q.brace_offset = w.brace_offset;
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
     q.out = room.at;
-    q.room = std::min(static_cast<std::int64_t>(room.size), line_room(w.column, c.columns));
+    const std::int64_t fits = line_room(w.column, c.columns);
+    q.limit = room.at + std::clamp<std::int64_t>(fits, 0, static_cast<std::int64_t>(room.size));
     q.octave = w.octave;
     q.bar_pos = w.bar_pos;
   }
   return q;
 }
 
-// Puts the state back into the record, the walk having come to `at`.
+// Puts the state back into the record; returns how far the walk has come.
 template <QuickMode MODE>
-void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
+std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
   WalkState& w = c.walk;
-  c.events += at - q.start - q.long_lengths;
+  const auto taken = static_cast<std::uint32_t>(q.ahead.data() - q.from);
+  c.events += taken - q.long_lengths;
   w.cur_length = q.length;
   w.brace_length = q.brace_length;
   w.tie = q.tie;
-  if constexpr (MODE == QuickMode::write) {
+  if constexpr (writes(MODE)) {
     w.in_brace = q.in_brace;
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
@@ -111,19 +120,19 @@ void put_back(Converter& c, const QuickState& q, std::uint32_t at) {
     w.column += static_cast<std::int32_t>(written);
     buffer_commit(c.text, written);
   }
+  return start + taken;
 }
 
 // Appends the note with its octave mark, its ending and the bar space, when all of it fits on the
-// line and in the room at hand: the line test of the quick path, for the note as a whole.
+// line and in the room at hand: the line test of the quick path, for the note as a whole. The note
+// is stored first and counted only when it fits.
 inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& ending,
                      bool bar_space) {
   const std::int32_t step = octave_step(note, q.octave);
   if (!steps_quickly(step)) return false;
-  const NoteLayout l = note_layout(step != 0, note, ending, bar_space);
-  if (static_cast<std::int64_t>(l.size) > q.room) return false;
-  store_note(q.out, l, octave_step_mark(step), note, ending);
-  q.out += l.size;
-  q.room -= static_cast<std::int64_t>(l.size);
+  char* end = store_note(q.out, octave_step_mark(step), note, ending, bar_space);
+  if (end > q.limit) return false;
+  q.out = end;
   q.octave += step;
   return true;
 }
@@ -151,64 +160,72 @@ inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t length) 
 
 template <QuickMode MODE>
 [[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
-  if constexpr (MODE == QuickMode::write) {
-    return q.in_brace ? put_in_brace(q, b) : put_ended(q, BYTE_NOTES[b - FIRST_NOTE], q.length);
-  }
+  if constexpr (MODE == QuickMode::write) return put_ended(q, BYTE_NOTES[b - FIRST_NOTE], q.length);
+  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
   return MODE == QuickMode::pass;
 }
 
 // Inside a brace group a length is the group's as well.
-inline void set_quick_length(QuickState& q, std::int32_t length) {
+template <QuickMode MODE>
+void set_quick_length(QuickState& q, std::int32_t length) {
   q.length = length;
-  if (q.in_brace) q.brace_length = length;
+  if constexpr (MODE == QuickMode::write_in_brace) {
+    q.brace_length = length;
+  } else if constexpr (MODE != QuickMode::write) {
+    if (q.in_brace) q.brace_length = length;
+  }
 }
 
 template <QuickMode MODE>
 void set_quick_tie(QuickState& q, bool tie) {
   q.tie = tie;
-  if constexpr (MODE == QuickMode::write) q.endings = &note_endings(q.ticks, tie);
+  if constexpr (writes(MODE)) q.endings = &note_endings(q.ticks, tie);
 }
 
-// The brace group's open and close, which the mode that writes takes like notes. The close ends
-// like a note of the group's length.
-inline bool put_brace(QuickState& q, std::uint8_t b) {
-  if (b == BRACE_OPEN) {
-    if (q.room < 1) return false;
-    *q.out++ = '{';
-    --q.room;
-    q.in_brace = true;
-    return true;
-  }
-  if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
-      !put_ended(q, BRACE_CLOSE_NOTE, q.brace_length)) {
-    return false;
-  }
-  q.in_brace = false;
-  return true;
-}
-
-// Handles the event at `at` when it is a quick one, moving `at` past it; returns false, changing
-// nothing, when it is not.
+// The brace group's open and close, which the modes that write take like notes; the close ends
+// like a note of the group's length. Returns whether the walk goes on in MODE: after the open or
+// close that changes the mode, taken here, it goes on in the other.
 template <QuickMode MODE>
-bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32_t& at) {
+bool put_brace(QuickState& q, std::uint8_t b) {
+  if (b == BRACE_OPEN) {
+    if (q.out == q.limit) return false;
+    *q.out++ = '{';
+    q.in_brace = true;
+  } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
+             !put_ended(q, BRACE_CLOSE_NOTE, q.brace_length)) {
+    return false;
+  } else {
+    q.in_brace = false;
+  }
+  if (q.in_brace == (MODE == QuickMode::write_in_brace)) return true;
+  q.ahead = q.ahead.subspan(1);
+  return false;
+}
+
+// Handles the event ahead when it is a quick one, taking its bytes; returns false, changing
+// nothing, when it is not, and when it changes the mode. A long length whose second byte lies past
+// the bytes ahead is left to the full way.
+template <QuickMode MODE>
+bool quick_event(QuickState& q) {
   std::uint8_t b = 0;
-  if (!byte_at(q.bytes, at, b)) return false;
+  if (!byte_at(q.ahead, 0, b)) return false;
+  std::size_t size = 1;
   if (b >= FIRST_NOTE && b <= REST_BYTE) {
     if (!quick_note<MODE>(q, b)) return false;
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
-    if (!byte_at(image, at + 1, d)) return false;
-    set_quick_length(q, long_length(d));
-    at += 1;
+    if (!byte_at(q.ahead, 1, d)) return false;
+    set_quick_length<MODE>(q, long_length(d));
+    size = 2;
     ++q.long_lengths;
   } else if (b != TERMINATOR && b < FIRST_NOTE) {
-    set_quick_length(q, b);
+    set_quick_length<MODE>(q, b);
   } else if (b == TIE_ON || b == TIE_OFF) {
     set_quick_tie<MODE>(q, b == TIE_ON);
-  } else if (MODE != QuickMode::write || !put_brace(q, b)) {
+  } else if (!writes(MODE) || !put_brace<MODE>(q, b)) {
     return false;
   }
-  at += 1;
+  q.ahead = q.ahead.subspan(size);
   return true;
 }
 
@@ -218,12 +235,24 @@ bool quick_event(QuickState& q, std::span<const std::uint8_t> image, std::uint32
 template <QuickMode MODE>
 void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
                           std::uint32_t& cursor) {
-  std::uint32_t at = cursor;
-  QuickState q = quick_state<MODE>(c, image, at);
-  while (quick_event<MODE>(q, image, at)) {
+  const std::uint32_t start = cursor;
+  QuickState q = quick_state<MODE>(c, image, start);
+  if constexpr (writes(MODE)) {
+    for (bool in_brace = q.in_brace;; in_brace = q.in_brace) {
+      if (in_brace) {
+        while (quick_event<QuickMode::write_in_brace>(q)) {
+        }
+      } else {
+        while (quick_event<QuickMode::write>(q)) {
+        }
+      }
+      if (q.in_brace == in_brace) break;
+    }
+  } else {
+    while (quick_event<MODE>(q)) {
+    }
   }
-  put_back<MODE>(c, q, at);
-  cursor = at;
+  cursor = put_back<MODE>(c, q, start);
 }
 
 // The quick events ahead, in the mode the walk is in. Inlined into the walker's loop; each mode's
@@ -237,7 +266,10 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
   switch (quick_mode(c)) {
     case QuickMode::pass: walk_quick_events_as<QuickMode::pass>(c, image, cursor); return;
     case QuickMode::leave: walk_quick_events_as<QuickMode::leave>(c, image, cursor); return;
-    case QuickMode::write: walk_quick_events_as<QuickMode::write>(c, image, cursor); return;
+    case QuickMode::write:
+    case QuickMode::write_in_brace:
+      walk_quick_events_as<QuickMode::write>(c, image, cursor);
+      return;
   }
 }
 
