@@ -57,6 +57,35 @@ TEST(Walker, BraceCloseWithLengthsBesideTheTable) {
   }
 }
 
+// The text outgrows the first room of the buffer, 64 KiB, among notes that break lines. The column
+// option moves the lines along the text, so that for some of them a note that breaks the line
+// where the room ends would fit there without its line head, but not with it. The plain way of
+// writing, to which convert compares the text, has no such room.
+TEST(Walker, NotesThatBreakTheLineWhereTheRoomAtHandEnds) {
+  Song song;
+  song.header({"A"}).label("A").bytes({12});
+  for (int k = 0; k < 30000; ++k) song.bytes({note(k % 3 == 0 ? 60 : 64)});
+  const std::vector<std::uint8_t> image = song.bytes({op::END}).build();
+  for (int columns = 20; columns < 100; ++columns) {
+    EXPECT_EQ(convert(image, columns).status, 0) << columns;
+  }
+}
+
+// In a brace group whose companions lie two octaves above the notes, every other note is two
+// octaves below its companion: the companion is written, the note cannot follow it the same
+// way, and the pair is written again piece by piece. Some of those companions start a new line.
+TEST(Walker, BracePairsWrittenAgainAfterALineBreak) {
+  Song song;
+  song.header({"A"}).label("A").bytes({op::BRACE_OFFSET, 24, 0, 12});
+  for (int k = 0; k < 200; ++k) {
+    song.bytes({op::BRACE_OPEN, note(k % 2 == 0 ? 72 : 60), op::BRACE_CLOSE});
+  }
+  const std::vector<std::uint8_t> image = song.bytes({op::END}).build();
+  for (int columns = 20; columns < 40; ++columns) {
+    EXPECT_EQ(convert(image, columns).status, 0) << columns;
+  }
+}
+
 // Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.
 std::string call_song(int count, bool note_after = true) {
   Song song;

@@ -51,6 +51,22 @@ inline QuickMode quick_mode(const Converter& c) {
   return QuickMode::write;
 }
 
+// What a note that has to break the line needs, kept apart from the state that the loop holds in
+// registers: the end of the room at hand, the column at a place of the text, and the record, for
+// its column option and part.
+struct QuickLines {
+  char* room_end;
+  const char* from;
+  std::int64_t column;
+  const Converter* converter;
+};
+
+// The end of the text that fits on the line from `at`, in column `column`, and in the room at hand.
+inline char* quick_limit(const QuickLines& lines, char* at, std::int64_t column) {
+  const std::int64_t fits = line_room(column, lines.converter->columns);
+  return at + std::clamp<std::int64_t>(fits, 0, lines.room_end - at);
+}
+
 struct QuickState {
   // The bytes ahead that quick events may start in: up to the loop point when it lies ahead,
   // where its mark is due, and no more than the events left below the limit, since each event
@@ -72,10 +88,12 @@ struct QuickState {
   char* limit;
   std::int32_t octave;
   std::int32_t bar_pos;
+  QuickLines* lines;
 };
 
 template <QuickMode MODE>
-QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start) {
+QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start,
+                       QuickLines& lines) {
   const WalkState& w = c.walk;
   std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(w.loop_point);
@@ -94,8 +112,9 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
     q.out = room.at;
-    const std::int64_t fits = line_room(w.column, c.columns);
-    q.limit = room.at + std::clamp<std::int64_t>(fits, 0, static_cast<std::int64_t>(room.size));
+    lines = {room.at + room.size, room.at, w.column, &c};
+    q.lines = &lines;
+    q.limit = quick_limit(lines, room.at, w.column);
     q.octave = w.octave;
     q.bar_pos = w.bar_pos;
   }
@@ -116,23 +135,82 @@ std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
     // The buffer is as the stretch found it: what the stretch wrote is made text only here.
-    const auto written = static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at);
-    w.column += static_cast<std::int32_t>(written);
-    buffer_commit(c.text, written);
+    buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
+    w.column = static_cast<std::int32_t>(q.lines->column + (q.out - q.lines->from));
   }
   return start + taken;
 }
 
-// Appends the note with its octave mark, its ending and the bar space, when all of it fits on the
-// line and in the room at hand: the line test of the quick path, for the note as a whole. The note
-// is stored first and counted only when it fits.
+// The text after a note taken on new lines: where it ends and how far the line goes.
+struct QuickText {
+  char* out;
+  char* limit;
+};
+
+// Takes the pieces stored at `out`, of the sizes given (0 for none), one by one, as the emitter
+// takes them: a piece that would make the line reach the column option starts a new line. Returns
+// a null `out`, taking nothing, when they do not fit in the room at hand with their line heads,
+// and in the pattern section, whose lines are not wrapped.
+[[gnu::noinline]] inline QuickText put_on_lines(QuickLines& lines, char* out, std::size_t first,
+                                                std::size_t second, std::size_t third) {
+  const Converter& c = *lines.converter;
+  if (c.part_index == PATTERN_SECTION) return {};
+  const std::array<std::size_t, 3> pieces = {first, second, third};
+  const std::int64_t column_at_out = lines.column + (out - lines.from);
+  std::int64_t column = column_at_out;
+  std::int64_t size = 0;
+  for (const std::size_t piece : pieces) {
+    if (piece != 0 && reaches_column(column, piece, c.columns)) {
+      size += LINE_HEAD_SIZE;
+      column = COLUMN_AFTER_HEAD;
+    }
+    size += static_cast<std::int64_t>(piece);
+    column += static_cast<std::int64_t>(piece);
+  }
+  if (size > lines.room_end - out) return {};
+  // The pieces move apart for the heads: each is copied whole from a copy of what was stored.
+  char stored[2 * SHORT_TEXT];
+  std::memcpy(stored, out, SHORT_TEXT);
+  const char* from = stored;
+  column = column_at_out;
+  for (const std::size_t piece : pieces) {
+    if (piece != 0 && reaches_column(column, piece, c.columns)) {
+      store_line_head(out, c.part_index);
+      out += LINE_HEAD_SIZE;
+      lines.from = out;
+      lines.column = column = COLUMN_AFTER_HEAD;
+    }
+    std::memcpy(out, from, SHORT_TEXT);
+    out += piece;
+    from += piece;
+    column += static_cast<std::int64_t>(piece);
+  }
+  return {out, quick_limit(lines, out, column)};
+}
+
+// Takes the pieces stored at q.out on new lines; false when they are not taken.
+inline bool take_on_lines(QuickState& q, std::size_t first, std::size_t second, std::size_t third) {
+  const QuickText text = put_on_lines(*q.lines, q.out, first, second, third);
+  if (text.out == nullptr) return false;
+  q.out = text.out;
+  q.limit = text.limit;
+  return true;
+}
+
+// Appends the note with its octave mark, its ending and the bar space: all at once when they fit
+// on the line and in the room at hand, the line test of the quick path for the note as a whole;
+// else one by one. The note is stored first and counted only when it fits.
 inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& ending,
                      bool bar_space) {
   const std::int32_t step = octave_step(note, q.octave);
   if (!steps_quickly(step)) return false;
   char* end = store_note(q.out, octave_step_mark(step), note, ending, bar_space);
-  if (end > q.limit) return false;
-  q.out = end;
+  if (end <= q.limit) {
+    q.out = end;
+  } else if (!take_on_lines(q, step != 0 ? 1 : 0, std::size_t{note.name_size} + ending.size,
+                            bar_space ? 1 : 0)) {
+    return false;
+  }
   q.octave += step;
   return true;
 }
@@ -141,12 +219,14 @@ inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& endi
 // written, or neither.
 inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   const QuickState before = q;
+  const QuickLines lines_before = *q.lines;
   if ((b == REST_BYTE ||
        put_note(q, note_info(b - NOTE_BYTE_BIAS + q.brace_offset), NO_ENDING, false)) &&
       put_note(q, BYTE_NOTES[b - FIRST_NOTE], NO_ENDING, false)) {
     return true;
   }
   q = before;
+  *q.lines = lines_before;
   return false;
 }
 
@@ -188,8 +268,12 @@ void set_quick_tie(QuickState& q, bool tie) {
 template <QuickMode MODE>
 bool put_brace(QuickState& q, std::uint8_t b) {
   if (b == BRACE_OPEN) {
-    if (q.out == q.limit) return false;
-    *q.out++ = '{';
+    *q.out = '{';
+    if (q.out < q.limit) {
+      ++q.out;
+    } else if (!take_on_lines(q, 1, 0, 0)) {
+      return false;
+    }
     q.in_brace = true;
   } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
              !put_ended(q, BRACE_CLOSE_NOTE, q.brace_length)) {
@@ -236,7 +320,8 @@ template <QuickMode MODE>
 void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
                           std::uint32_t& cursor) {
   const std::uint32_t start = cursor;
-  QuickState q = quick_state<MODE>(c, image, start);
+  QuickLines lines{};
+  QuickState q = quick_state<MODE>(c, image, start, lines);
   if constexpr (writes(MODE)) {
     for (bool in_brace = q.in_brace;; in_brace = q.in_brace) {
       if (in_brace) {
