@@ -30,6 +30,11 @@ inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [
   return notes;
 }();
 
+// Every note byte names a note above 0, which changes the octave to its own; the rest does not.
+static_assert(std::all_of(BYTE_NOTES.begin(), BYTE_NOTES.end() - 1,
+                          [](const NoteInfo& n) { return n.moves; }) &&
+              !BYTE_NOTES.back().moves);
+
 // What the quick path does with note bytes and rests: it passes them by in a walk that writes no
 // text, leaves them to the full way (pattern calls, a line break that is due, a length outside
 // the table), or writes them, inside a brace group or not. The walker picks the mode before each
@@ -200,9 +205,8 @@ inline bool take_on_lines(QuickState& q, std::size_t first, std::size_t second, 
 // Appends the note with its octave mark, its ending and the bar space: all at once when they fit
 // on the line and in the room at hand, the line test of the quick path for the note as a whole;
 // else one by one. The note is stored first and counted only when it fits.
-inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& ending,
-                     bool bar_space) {
-  const std::int32_t step = octave_step(note, q.octave);
+inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
+                     const LengthText& ending, bool bar_space) {
   if (!steps_quickly(step)) return false;
   char* end = store_note(q.out, octave_step_mark(step), note, ending, bar_space);
   if (end <= q.limit) {
@@ -220,9 +224,14 @@ inline bool put_note(QuickState& q, const NoteInfo& note, const LengthText& endi
 inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   const QuickState before = q;
   const QuickLines lines_before = *q.lines;
-  if ((b == REST_BYTE ||
-       put_note(q, note_info(b - NOTE_BYTE_BIAS + q.brace_offset), NO_ENDING, false)) &&
-      put_note(q, BYTE_NOTES[b - FIRST_NOTE], NO_ENDING, false)) {
+  const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
+  if (b != REST_BYTE) {
+    const NoteInfo companion = note_info(b - NOTE_BYTE_BIAS + q.brace_offset);
+    if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
+      return false;
+    }
+  }
+  if (put_note(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
     return true;
   }
   q = before;
@@ -230,17 +239,22 @@ inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   return false;
 }
 
-// A note, or the brace close, with the ending of `length` and the bar space.
-inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t length) {
+// A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space.
+inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step, std::int32_t length) {
   const std::int32_t pos = bar_position_after(q.bar_pos, length);
-  if (!put_note(q, note, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) return false;
+  if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
+    return false;
+  }
   q.bar_pos = pos;
   return true;
 }
 
 template <QuickMode MODE>
 [[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
-  if constexpr (MODE == QuickMode::write) return put_ended(q, BYTE_NOTES[b - FIRST_NOTE], q.length);
+  if constexpr (MODE == QuickMode::write) {
+    const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
+    return put_ended(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
+  }
   if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
   return MODE == QuickMode::pass;
 }
@@ -276,7 +290,7 @@ bool put_brace(QuickState& q, std::uint8_t b) {
     }
     q.in_brace = true;
   } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
-             !put_ended(q, BRACE_CLOSE_NOTE, q.brace_length)) {
+             !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
     return false;
   } else {
     q.in_brace = false;
@@ -293,23 +307,24 @@ template <QuickMode MODE>
 bool quick_event(QuickState& q) {
   std::uint8_t b = 0;
   if (!byte_at(q.ahead, 0, b)) return false;
-  std::size_t size = 1;
-  if (b >= FIRST_NOTE && b <= REST_BYTE) {
+  if (b >= FIRST_NOTE && b < REST_BYTE) {
     if (!quick_note<MODE>(q, b)) return false;
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
     if (!byte_at(q.ahead, 1, d)) return false;
     set_quick_length<MODE>(q, long_length(d));
-    size = 2;
+    q.ahead = q.ahead.subspan(1);
     ++q.long_lengths;
   } else if (b != TERMINATOR && b < FIRST_NOTE) {
     set_quick_length<MODE>(q, b);
+  } else if (b == REST_BYTE) {
+    if (!quick_note<MODE>(q, b)) return false;
   } else if (b == TIE_ON || b == TIE_OFF) {
     set_quick_tie<MODE>(q, b == TIE_ON);
   } else if (!writes(MODE) || !put_brace<MODE>(q, b)) {
     return false;
   }
-  q.ahead = q.ahead.subspan(size);
+  q.ahead = q.ahead.subspan(1);
   return true;
 }
 
