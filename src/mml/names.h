@@ -26,7 +26,16 @@ struct PatternName {
   std::uint8_t size;
   std::string_view view() const { return {letters, size}; }
 };
-PatternName pattern_name(std::uint64_t index);
+
+constexpr PatternName pattern_name(std::uint64_t index) {
+  PatternName name{};
+  do {
+    name.letters[name.size++] = static_cast<char>('a' + index % 26);
+    index /= 26;
+  } while (index != 0 && name.size < 16);
+  name.letters[name.size] = '\0';
+  return name;
+}
 
 // The part's letter is the character 65 + index, modulo 256: index 191 gives the byte 0.
 inline char part_letter(int part_index) {

@@ -3,6 +3,7 @@
 // ends the stream or ends one pass of a called stream.
 #include "translate/walker.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/reader.h"
@@ -21,6 +22,13 @@ using namespace std::string_view_literals;
 
 namespace {
 
+// The names of the patterns that note bytes call, worked out by the compiler.
+constexpr std::array<PatternName, FIRST_COMMAND - FIRST_NOTE> CALLED_PATTERNS = [] {
+  std::array<PatternName, FIRST_COMMAND - FIRST_NOTE> names{};
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = pattern_name(k);
+  return names;
+}();
+
 // "!", the pattern's name, "g" and the length. A note byte calls one of 96 patterns, whose names
 // have two letters at most, so with a length of the table the text is put together whole in a
 // short text; a length that no stream holds goes the general way.
@@ -28,7 +36,7 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
   constexpr std::size_t NAME_ROOM = 2;
   static_assert(FIRST_COMMAND - FIRST_NOTE <= 26 * 26, "the called patterns' names fit the room");
   static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
-  const PatternName name = pattern_name(b - FIRST_NOTE);
+  const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
   const std::int32_t length = c.walk.cur_length;
   if (length >= 0 && length <= MAX_STREAM_LENGTH) {
     const LengthText& text = LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)];
