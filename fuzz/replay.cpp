@@ -1,6 +1,6 @@
 // Converts one fuzzer input file and writes the status, the fault and the document; with --plain,
-// without the cache of repeated passes and without the quick path of notes, so that the two ways
-// can be compared over a corpus.
+// without the cache of repeated passes, the quick path of notes and the guessed loop points, so
+// that the two ways can be compared over a corpus.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   c.ticks = options.ticks;
   c.replay_passes = !plain;
   c.quick_events = !plain;
+  c.guess_loop_points = !plain;
   c.image = std::span(input).subspan(1);
   c.out = {[](void* /*context*/, const char* bytes, std::size_t size) {
              return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang in build-fuzz/, makes the seed corpus from the songs that the
 # tests convert, fuzzes for SECONDS (default 60), then converts every input of the corpus as the
-# library does and the plain way (without the cache of repeated passes and the quick path of notes)
-# and compares. New inputs are kept in build-fuzz/corpus,
+# library does and the plain way (without the cache of repeated passes, the quick path of notes and
+# the guessed loop points) and compares. New inputs are kept in build-fuzz/corpus,
 # findings in build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
 #   scripts/fuzz.sh 600 -fork=2     # ten minutes with two processes
 #   build-fuzz/fuzz/tobrel_fuzz build-fuzz/findings/crash-...   # replays one finding

@@ -1,5 +1,6 @@
 // In-process conversion with the output captured in memory, made as the library makes it and, for
-// every song light enough, once more the plain way: every pass walked, every event the full way.
+// every song light enough, once more the plain way: every pass walked, every event the full way,
+// every loop point learnt before the text is written.
 #include "convert.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, 
   c.out = {append, &result.out};
   c.replay_passes = shortcuts;
   c.quick_events = shortcuts;
+  c.guess_loop_points = shortcuts;
   result.status = convert_song(c) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   events = c.events;
@@ -50,8 +52,7 @@ Conversion convert_both_ways(const std::vector<std::uint8_t>& image, int columns
   if (compared) {
     const Conversion walked = convert_one_way(image, columns, ticks, false, events);
     if (!(walked == replayed)) {
-      ADD_FAILURE() << "the cache of repeated passes or the quick path changes the conversion (-c"
-                    << columns << (ticks ? " -t" : "")
+      ADD_FAILURE() << "the shortcuts change the conversion (-c" << columns << (ticks ? " -t" : "")
                     << ")\nas the library converts: " << describe(replayed)
                     << "\nthe plain way: " << describe(walked);
     }

@@ -234,6 +234,29 @@ TEST(Sections, GuessedLoopPointsLeaveTheDocumentAsItIs) {
   }
 }
 
+// A part is guessed to loop where the end-with-loop command just before the next part's start
+// names, which is the part's own end in most songs. Here A's stream ends sooner, and the command
+// belongs to a stream that only C calls: A is guessed to loop at its second note, where the walk
+// marks it, and is walked again. B ends with its own command. C calls the stream, which ends C's
+// walk with the loop point C is guessed, in A. D's command names an operand, and E, the last, has
+// no part after it. The plain way of convert learns every loop point first.
+TEST(Sections, LoopPointsGuessedWhereTheNextPartBegins) {
+  Song song;
+  song.header({"A", "B", "C", "D", "E"});
+  song.label("A").bytes({op::TEMPO, 1, 24, note(60)}).label("A2").bytes({note(62), 0});
+  song.label("S").bytes({note(64)}).end_with_loop("A2");
+  song.label("B").bytes({op::TEMPO, 2}).label("B2").bytes({note(65)}).end_with_loop("B2");
+  song.label("C").call("S", 1).bytes({0});
+  song.label("D").bytes({op::TEMPO}).label("D2").bytes({3}).end_with_loop("D2");
+  song.label("E").bytes({op::TEMPO, 4}).end_with_loop("E");
+  const std::vector<std::uint8_t> image = song.build();
+  const Conversion alone = convert(image);
+  EXPECT_EQ(alone.out, "A T1o4c4d4\n\nB T2 L o4f24\n\nC o4e24\n\nD T3\n\nE  L T4\n\n");
+  for (const bool expect_loop : {false, true}) {
+    EXPECT_EQ(convert_expecting(image, expect_loop), alone) << expect_loop;
+  }
+}
+
 // The loop-point marker lengthens the text by three bytes, so it can bring the text limit an
 // event earlier: a part whose text meets the limit is walked again with its loop point, if it has
 // one, and its fault is the one that the marked text meets. The parts' heads differ in length,

@@ -59,11 +59,12 @@ struct Converter {
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
-  // What the parts written so far tell of the next one's loop point. Songs tend to loop in all
-  // their parts or in none, so the part written last tells whether the next is likely to have one;
-  // songs are made to be played on and on, so the first part is expected to loop. Parts often open
-  // alike: when the last two looped at the same distance from their starts, the next is likely to
-  // loop at that distance from its own.
+  // What the parts written so far tell of the next one's loop point, where the bytes before the
+  // next part do not: see write_part_block. Songs tend to loop in all their parts or in none, so
+  // the part written last tells whether the next is likely to have one; songs are made to be played
+  // on and on, so the first part is expected to loop. Parts often open alike: when the last two
+  // looped at the same distance from their starts, the next is likely to loop at that distance from
+  // its own.
   bool expect_loop = true;
   std::optional<std::int32_t> loop_distance;  // of the part written last, when it looped
   bool distance_repeats = false;              // the part before it looped at the same distance
@@ -71,9 +72,12 @@ struct Converter {
   // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
   // interface always replays.
   bool replay_passes = true;
-  // Off, notes, rests and lengths take the full way of every other event, one by one, in the
-  // record; compared like the cache.
+  // Off, notes, rests, lengths, ties and brace groups take the full way of every other event, one
+  // by one, in the record; compared like the cache.
   bool quick_events = true;
+  // Off, every part that may loop is walked first for its loop point, without text; compared like
+  // the cache.
+  bool guess_loop_points = true;
 
   Output out;
   Fault fault;

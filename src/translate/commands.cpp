@@ -101,7 +101,7 @@ Flow run_command(Converter& c, std::uint8_t b, std::uint32_t& cursor) {
   switch (b) {
     case REST_BYTE: write_note(c, REST, c.walk.cur_length); return Flow::go_on;
     case 0xE1: emit(c, "q"sv, (2374 - 24 * read_u8(c, cursor)) / 99); return Flow::go_on;
-    case 0xE2: c.walk.loop_point = read_u16(c, cursor); return Flow::end_stream;
+    case END_WITH_LOOP: c.walk.loop_point = read_u16(c, cursor); return Flow::end_stream;
     case 0xE3: return call(c, cursor);
     case 0xE4: return open_loop(c, cursor);
     case 0xE5: return close_loop(c);

@@ -17,6 +17,9 @@ constexpr int long_length(std::uint8_t d) {
   return d >= LONG_LENGTH ? d : d + 256;
 }
 
+// The command that ends a part's stream and names where its loop begins, in the two bytes after it.
+inline constexpr std::uint8_t END_WITH_LOOP = 0xE2;
+
 // The commands that shape notes: a brace group around notes, and ties on the notes between.
 inline constexpr std::uint8_t BRACE_OPEN = 0xEE;
 inline constexpr std::uint8_t BRACE_CLOSE = 0xEF;
