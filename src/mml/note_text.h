@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "core/text_buffer.h"
 #include "mml/length.h"
@@ -77,35 +78,60 @@ inline const NoteEndings& note_endings(bool ticks, bool tie) {
 // The ending of a note inside a brace group, where the brace close has the length and the tie.
 inline constexpr LengthText NO_ENDING = {};
 
-// The octave marks of a step of one octave down, of none, and of one up.
-inline constexpr std::array<char, 3> OCTAVE_STEP_MARKS = {'<', '\0', '>'};
-
 // The octaves from `octave` to the note's: 0 for a note that does not change the octave.
 inline std::int32_t octave_step(const NoteInfo& note, std::int32_t octave) {
   return note.moves ? note.octave - octave : 0;
 }
 
-inline bool steps_quickly(std::int32_t step) {
-  return step >= -1 && step <= 1;
+// What changes the octave before a note: nothing, "<" or ">" for a step of one octave, else "o"
+// and the octave. Stored whole with one store; the first `size` bytes show.
+struct OctaveMark {
+  char text[3];
+  std::uint8_t size;
+};
+
+constexpr OctaveMark octave_mark_of(std::string_view text) {
+  OctaveMark mark{};
+  for (const char ch : text) mark.text[mark.size++] = ch;
+  return mark;
 }
 
-inline char octave_step_mark(std::int32_t step) {
-  const std::int32_t index = step + 1;
-  return OCTAVE_STEP_MARKS[static_cast<std::size_t>(index)];
+// The marks of a step of one octave down, of none, and of one up.
+inline constexpr std::array<OctaveMark, 3> STEP_MARKS = {octave_mark_of("<"), octave_mark_of(""),
+                                                         octave_mark_of(">")};
+
+// "o" and each octave that a note which changes the octave can be in: 0 (notes 1 to 23) to that
+// of the highest note.
+inline constexpr std::array<OctaveMark, (HIGHEST_NOTE - 12) / 12 + 1> OCTAVE_MARKS = [] {
+  std::array<OctaveMark, (HIGHEST_NOTE - 12) / 12 + 1> marks{};
+  for (std::size_t octave = 0; octave < marks.size(); ++octave) {
+    OctaveMark& mark = marks[octave];
+    mark.text[mark.size++] = 'o';
+    if (octave >= 10) mark.text[mark.size++] = static_cast<char>('0' + octave / 10);
+    mark.text[mark.size++] = static_cast<char>('0' + octave % 10);
+  }
+  return marks;
+}();
+
+// The mark before the note, `step` octaves from the last.
+inline const OctaveMark& octave_mark(const NoteInfo& note, std::int32_t step) {
+  if (step >= -1 && step <= 1) return STEP_MARKS[static_cast<std::size_t>(step + 1)];
+  return OCTAVE_MARKS[static_cast<std::size_t>(note.octave)];
 }
 
 // Largest number of bytes that store_note stores: the octave mark, the name and the ending, each
 // stored whole. The room at hand of the text buffer takes them anywhere within it.
-inline constexpr std::size_t NOTE_STORE = 1 + sizeof NoteInfo::name + sizeof(LengthText);
+inline constexpr std::size_t NOTE_STORE =
+    sizeof(OctaveMark) + sizeof NoteInfo::name + sizeof(LengthText);
 static_assert(NOTE_STORE <= SHORT_TEXT);
 
-// Stores the note's text at `at`: `mark` as its octave mark ('\0' for none), its name, its ending
-// and the bar space when `bar_space`; returns the end of the text. Each store is whole, and the
-// next one starts where the counted bytes of the last end, so only the text shows.
-inline char* store_note(char* at, char mark, const NoteInfo& note, const LengthText& ending,
-                        bool bar_space) {
-  at[0] = mark;
-  at += mark != '\0' ? 1 : 0;
+// Stores the note's text at `at`: its octave mark, its name, its ending and the bar space when
+// `bar_space`; returns the end of the text. Each store is whole, and the next one starts where the
+// counted bytes of the last end, so only the text shows.
+inline char* store_note(char* at, const OctaveMark& mark, const NoteInfo& note,
+                        const LengthText& ending, bool bar_space) {
+  std::memcpy(at, &mark, sizeof mark);
+  at += mark.size;
   std::memcpy(at, note.name, sizeof note.name);
   at += note.name_size;
   std::memcpy(at, &ending, sizeof ending);

@@ -49,11 +49,11 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   }
 }
 
-// The octave mark (none for '\0'), the note's text and the bar space (when `bar_space`), stored
-// straight into the text on the quick path. When they fit there together, each of them fits in
+// The octave mark, the note's text and the bar space (when `bar_space`), stored straight into the
+// text on the quick path. When they fit there together, each of them fits in
 // turn and no line breaks between them; returns false, writing nothing, otherwise.
-bool write_at_once(Converter& c, char mark, const NoteInfo& note, const LengthText& ending,
-                   bool bar_space) {
+bool write_at_once(Converter& c, const OctaveMark& mark, const NoteInfo& note,
+                   const LengthText& ending, bool bar_space) {
   char* at = buffer_quick_room(c.text).at;
   const auto size = static_cast<std::size_t>(store_note(at, mark, note, ending, bar_space) - at);
   if (quick_place(c, size) == nullptr) return false;
@@ -69,11 +69,11 @@ bool write_at_once(Converter& c, char mark, const NoteInfo& note, const LengthTe
   if (bar_space) emit(c, BAR_SPACE);
 }
 
-// A note's pieces: the change to its octave, its text, and the bar space when `bar_space`. A step
-// of one octave or none takes the quick path.
+// A note's pieces: the change to its octave, its text, and the bar space when `bar_space`; all at
+// once when they fit on the line together.
 void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
   const std::int32_t step = octave_step(note, c.walk.octave);
-  if (steps_quickly(step) && write_at_once(c, octave_step_mark(step), note, ending, bar_space)) {
+  if (write_at_once(c, octave_mark(note, step), note, ending, bar_space)) {
     c.walk.octave += step;
     return;
   }

@@ -145,11 +145,11 @@ inline bool take_on_lines(QuickState& q, std::size_t first, std::size_t second, 
 // else one by one. The note is stored first and counted only when it fits.
 inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
                      const LengthText& ending, bool bar_space) {
-  if (!steps_quickly(step)) return false;
-  char* end = store_note(q.out, octave_step_mark(step), note, ending, bar_space);
+  const OctaveMark& mark = octave_mark(note, step);
+  char* end = store_note(q.out, mark, note, ending, bar_space);
   if (end <= q.limit) {
     q.out = end;
-  } else if (!take_on_lines(q, step != 0 ? 1 : 0, std::size_t{note.name_size} + ending.size,
+  } else if (!take_on_lines(q, mark.size, std::size_t{note.name_size} + ending.size,
                             bar_space ? 1 : 0)) {
     return false;
   }
