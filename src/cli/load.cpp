@@ -1,8 +1,9 @@
-// The file is read to its end in blocks rather than by its reported size, so that a directory, a
-// pipe or a file that changes while it is read is handled like any other read.
+// The file is read to its end rather than by its reported size, so that a directory, a pipe or a
+// file that changes while it is read is handled like any other read; the reported size only
+// tells how much room to make first.
 #include "cli/load.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,28 +24,41 @@ bool report(const char* file_name, int error) {
 
 }  // namespace
 
+// The size the file reports, as a first guess of how much there is to read; 0 when it reports
+// none, as a pipe does.
+std::size_t reported_size(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(file);
+  std::rewind(file);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
 bool load_image(const char* file_name, std::vector<std::uint8_t>& image) {
   std::FILE* file = std::fopen(file_name, "rb");
   if (file == nullptr) return report(file_name, errno);
-  image.clear();
-  // Read through a block of the stack rather than into a vector grown ahead, whose new bytes
-  // would all be zeroed first: for a small song that costs more than the conversion.
-  std::array<std::uint8_t, BLOCK> block;
+  // Read straight into the image, with room for the reported size and one byte more, so that a
+  // file read whole is seen to end by the first short read. A file that grows meanwhile gets
+  // another block each time the room is full.
+  std::size_t size = 0;
+  image.resize(std::min(reported_size(file), MAX_IMAGE) + 1);
   int error = 0;
   for (;;) {
     errno = 0;
-    const std::size_t n = std::fread(block.data(), 1, BLOCK, file);
-    image.insert(image.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    if (n < BLOCK) {
+    const std::size_t room = image.size() - size;
+    const std::size_t n = std::fread(image.data() + size, 1, room, file);
+    size += n;
+    if (n < room) {
       if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
       break;
     }
-    if (image.size() > MAX_IMAGE) {
+    if (size > MAX_IMAGE) {
       error = EFBIG;
       break;
     }
+    image.resize(size + BLOCK);
   }
   std::fclose(file);
+  image.resize(size);
   if (error != 0) return report(file_name, error);
   return true;
 }
