@@ -84,6 +84,22 @@ TEST(Emit, PieceOfAnyLengthIsWrittenWhole) {
   EXPECT_EQ(f.text().substr(f.text().size() - 3), "ab0") << "an array says its length";
 }
 
+// Operand bytes are written from a table of their decimal texts, the wider numbers by conversion.
+TEST(Emit, EveryByteValueIsWrittenInDecimal) {
+  StreamFixture f(0, 100000);
+  std::string expected = "A ";
+  for (int value = -128; value <= 255; ++value) {
+    if (value < 0) {
+      emit(f.c, ","sv, static_cast<std::int8_t>(value));
+    } else {
+      emit(f.c, ","sv, static_cast<std::uint8_t>(value));
+    }
+    expected += ',';
+    expected += std::to_string(value);
+  }
+  EXPECT_EQ(f.text(), expected);
+}
+
 TEST(Emit, PercentSignIsCopied) {
   StreamFixture f;
   emit(f.c, "c%24"sv);

@@ -2,6 +2,7 @@
 // lines at the column option and starts every continuation line with the part letter.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -39,11 +40,38 @@ std::size_t room(const Part& part) {
   }
 }
 
+// The decimal text of every value of a byte, signed or not: most numbers of the text are a
+// command's operand byte. Stored whole with one store; the first `size` bytes show.
+struct ByteDecimal {
+  char text[4];
+  std::uint8_t size;
+};
+
+inline constexpr int LOWEST_BYTE_VALUE = std::numeric_limits<std::int8_t>::min();
+inline constexpr std::array<ByteDecimal, UINT8_MAX - LOWEST_BYTE_VALUE + 1> BYTE_DECIMALS = [] {
+  std::array<ByteDecimal, UINT8_MAX - LOWEST_BYTE_VALUE + 1> decimals{};
+  for (int value = LOWEST_BYTE_VALUE; value <= UINT8_MAX; ++value) {
+    ByteDecimal& d = decimals[static_cast<std::size_t>(value - LOWEST_BYTE_VALUE)];
+    if (value < 0) d.text[d.size++] = '-';
+    const int magnitude = value < 0 ? -value : value;
+    for (int unit = 100; unit > 1; unit /= 10) {
+      if (magnitude >= unit) d.text[d.size++] = static_cast<char>('0' + magnitude / unit % 10);
+    }
+    d.text[d.size++] = static_cast<char>('0' + magnitude % 10);
+  }
+  return decimals;
+}();
+
 // Writes the part at `at`, which has room(part) bytes free, so that the conversion of a number
 // cannot fail; returns the end of what it wrote.
 template <PiecePart Part>
 char* put(char* at, const Part& part) {
-  if constexpr (std::integral<Part>) {
+  if constexpr (std::integral<Part> && sizeof(Part) == 1) {
+    static_assert(sizeof ByteDecimal::text <= NUMBER_ROOM);
+    const ByteDecimal& d = BYTE_DECIMALS[static_cast<std::size_t>(part - LOWEST_BYTE_VALUE)];
+    std::memcpy(at, d.text, sizeof d.text);
+    return at + d.size;
+  } else if constexpr (std::integral<Part>) {
     return std::to_chars(at, at + NUMBER_ROOM, static_cast<std::int32_t>(part)).ptr;
   } else {
     return at + part.copy(at, part.size());
