@@ -247,14 +247,14 @@ bool quick_event(QuickState& q) {
   if (!byte_at(q.ahead, 0, b)) return false;
   if (b >= FIRST_NOTE && b < REST_BYTE) {
     if (!quick_note<MODE>(q, b)) return false;
+  } else if (b != TERMINATOR && b < LONG_LENGTH) {
+    set_quick_length<MODE>(q, b);
   } else if (b == LONG_LENGTH) {
     std::uint8_t d = 0;
     if (!byte_at(q.ahead, 1, d)) return false;
     set_quick_length<MODE>(q, long_length(d));
     q.ahead = q.ahead.subspan(1);
     ++q.long_lengths;
-  } else if (b != TERMINATOR && b < FIRST_NOTE) {
-    set_quick_length<MODE>(q, b);
   } else if (b == REST_BYTE) {
     if (!quick_note<MODE>(q, b)) return false;
   } else if (b == TIE_ON || b == TIE_OFF) {
