@@ -54,7 +54,7 @@ inline QuickMode quick_mode(const Converter& c) {
       w.cur_length > MAX_STREAM_LENGTH) {
     return QuickMode::leave;
   }
-  return QuickMode::write;
+  return w.in_brace ? QuickMode::write_in_brace : QuickMode::write;
 }
 
 struct QuickState {
@@ -238,9 +238,9 @@ bool put_brace(QuickState& q, std::uint8_t b) {
   return false;
 }
 
-// Handles the event ahead when it is a quick one, taking its bytes; returns false, changing
-// nothing, when it is not, and when it changes the mode. A long length whose second byte lies past
-// the bytes ahead is left to the full way.
+// Handles the event ahead when it is a quick one, taking its bytes. Returns false when it is not,
+// changing nothing, and after a brace open or close that changes the mode, which it takes. A long
+// length whose second byte lies past the bytes ahead is left to the full way.
 template <QuickMode MODE>
 bool quick_event(QuickState& q) {
   std::uint8_t b = 0;
@@ -294,8 +294,9 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
 }
 
 // The quick events ahead, in the mode the walk is in. Inlined into the walker's loop; each mode's
-// stretch is a function of its own, whose few locals stay in registers. The byte ahead is looked
-// at first: after a command, another is as likely as a note.
+// stretch is a function of its own, whose few locals stay in registers, and a stretch that writes
+// starts in the mode of the brace group it is in. The byte ahead is looked at first: after a
+// command, another is as likely as a note.
 [[gnu::always_inline]] inline void walk_quick_events(Converter& c,
                                                      std::span<const std::uint8_t> image,
                                                      std::uint32_t& cursor) {
