@@ -46,6 +46,14 @@ TEST(WriteNote, OctaveChangesFromAReset) {
     for (const int n : k.sequence) label += std::to_string(n) + " ";
     EXPECT_EQ(notes(k.sequence), k.text) << label;
   }
+  // A jump of more than one octave names the octave, each of them from a table.
+  EXPECT_EQ(notes({60, 12}), "o4c4o0c4");
+  for (int octave = 1; octave <= 21; ++octave) {
+    std::string text = "o";
+    text += std::to_string(octave);
+    text += "c4";
+    EXPECT_EQ(notes({12 + 12 * octave}), text) << octave;
+  }
 }
 
 TEST(WriteNote, BarSpaceWhenANoteEndsOnTheBarLine) {
