@@ -1,5 +1,13 @@
 // The built program: argument scan, usage text, loading and exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "nested_calls.h"
 #include "run_program.h"
@@ -207,17 +215,20 @@ TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
   EXPECT_EQ(run.err, "tobrel: out of memory\n");
 }
 
-// The program reads the file in blocks of 64 KiB: the pattern table runs on to the end of the
-// file, and its last entry, past the first block, names a stream of its own.
-TEST(CommandLine, FileLargerThanSixtyFourKibibytesIsLoadedWhole) {
+// A song of 70 KiB whose pattern table runs on to the end of the file: its last entry names a
+// stream of its own, so the text shows whether the whole file was read.
+std::vector<std::uint8_t> large_song(std::size_t& entries) {
   constexpr std::size_t FILE_SIZE = std::size_t{70} * 1024;
   Song song;
   song.header({"A"}, "table").label("A").bytes({op::TEMPO, 1, op::END});
   song.label("last").bytes({op::TEMPO, 2, op::END}).label("table");
   while (song.size() < FILE_SIZE - 2) song.ref("A");
   song.ref("last");
-  const std::size_t entries = (song.size() - song.offset("table")) / 2;
-  const ProgramRun run = run_program({temp_file("large.zek", song.build())});
+  entries = (song.size() - song.offset("table")) / 2;
+  return song.build();
+}
+
+void expect_loaded_whole(const ProgramRun& run, std::size_t entries) {
   EXPECT_EQ(run.status, 0) << run.err;
   std::size_t lines = 0;
   for (std::size_t at = run.out.find("!!"); at != std::string::npos;
@@ -228,6 +239,45 @@ TEST(CommandLine, FileLargerThanSixtyFourKibibytesIsLoadedWhole) {
   const std::string end = "g T2\n\nA T1\n\n";
   ASSERT_GE(run.out.size(), end.size());
   EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
+}
+
+// The program makes room for the size the file reports, and reads on past it.
+TEST(CommandLine, FileLargerThanSixtyFourKibibytesIsLoadedWhole) {
+  std::size_t entries = 0;
+  const std::vector<std::uint8_t> song = large_song(entries);
+  expect_loaded_whole(run_program({temp_file("large.zek", song)}), entries);
+}
+
+// Writes the bytes into the named pipe, waiting at most ten seconds for its reader to take them.
+// The pipe is opened for reading too, which never waits for a reader on Linux; so a program
+// that stops reading early fails the test instead of holding it up.
+void feed_pipe(const std::string& pipe, const std::vector<std::uint8_t>& bytes) {
+  const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+  if (fd < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::size_t written = 0;
+  while (written < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else {
+      pollfd wait{fd, POLLOUT, 0};
+      poll(&wait, 1, 100);
+    }
+  }
+  close(fd);
+}
+
+// A pipe reports no size: the song comes in as it is written, block after block.
+TEST(CommandLine, SongFromAPipeIsLoadedWhole) {
+  std::size_t entries = 0;
+  const std::vector<std::uint8_t> song = large_song(entries);
+  const std::string pipe = temp_path("song.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer(feed_pipe, pipe, song);
+  const ProgramRun run = run_program({"song.pipe"});
+  writer.join();
+  expect_loaded_whole(run, entries);
 }
 
 TEST(CommandLine, FullDiskIsAFailure) {
