@@ -256,7 +256,7 @@ bool quick_event(QuickState& q) {
     q.ahead = q.ahead.subspan(1);
     ++q.long_lengths;
   } else if (b == REST_BYTE) {
-    if (!quick_note<MODE>(q, b)) return false;
+    if (!quick_note<MODE>(q, REST_BYTE)) return false;
   } else if (b == TIE_ON || b == TIE_OFF) {
     set_quick_tie<MODE>(q, b == TIE_ON);
   } else if (!writes(MODE) || !put_brace<MODE>(q, b)) {
