@@ -8,6 +8,9 @@
 
 #include "convert.h"
 #include "song_builder.h"
+#include "stream_fixture.h"
+#include "translate/pass_replay.h"
+#include "translate/walker.h"
 
 namespace tobrel {
 namespace {
@@ -269,6 +272,34 @@ TEST(PassReplay, AReplayLeavesTheStateThePassEndedIn) {
        {note(60)}},
   };
   for (const auto& k : cases) EXPECT_EQ(run(k.k, k.s).out, k.k.out) << k.k.name;
+}
+
+// A pattern line is never wrapped, so each pass of a called stream starts from a column of its
+// own and none is replayed: after so many, the stream stops remembering them. A stream that has
+// replayed a pass, here the second of two calls of an empty stream, goes on remembering; and the
+// next stream starts afresh.
+TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
+  Song song;
+  song.label("line").call("calls", 255).bytes({op::END});
+  song.label("replayed").call("empty", 2).call("calls", 255).bytes({op::END});
+  song.label("calls").call("note", 255).bytes({op::END});
+  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
+  const std::vector<std::uint8_t> image = song.build();
+  StreamFixture f(PATTERN_SECTION);
+  f.c.image = image;
+  const auto remembered = [&f, &song](const char* stream) {
+    reset_stream_state(f.c);
+    f.c.walk.cur_length = 24;
+    walk_stream(f.c, static_cast<std::uint32_t>(song.offset(stream)));
+    EXPECT_EQ(f.c.fault.what, nullptr);
+    // "o4", then every note as "c4", with a bar space after every fourth.
+    constexpr std::size_t NOTES = std::size_t{255} * 255;
+    EXPECT_EQ(f.text().size(), 2 + NOTES * 2 + NOTES / 4);
+    return f.c.passes.done.size();
+  };
+  EXPECT_EQ(remembered("line"), MAX_PASSES_UNREPLAYED);
+  EXPECT_GT(remembered("replayed"), MAX_PASSES_UNREPLAYED);
+  EXPECT_EQ(remembered("line"), MAX_PASSES_UNREPLAYED);
 }
 
 }  // namespace

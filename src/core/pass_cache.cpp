@@ -25,6 +25,7 @@ void pass_cache_clear(PassCache& cache) {
   // are not: clear() zeroes all of them, and after one stream that filled the cache every later
   // walk would pay for them.
   constexpr std::size_t KEPT_BUCKETS = 64;
+  cache.replayed_any = false;
   if (cache.done.bucket_count() <= KEPT_BUCKETS) {
     cache.done.clear();
   } else {

@@ -50,6 +50,7 @@ struct OpenPass {
 struct PassCache {
   std::unordered_map<PassKey, PassResult, PassKeyHash> done;
   std::array<OpenPass, MAX_FRAMES> open{};  // the pass running in each frame of the stack
+  bool replayed_any = false;                // whether the stream has replayed a pass yet
 };
 
 void pass_cache_clear(PassCache& cache);

@@ -14,10 +14,16 @@ PassKey pass_key(const Converter& c, std::uint32_t target) {
   return PassKey{target, c.stack_depth, c.walk};
 }
 
+// Once out of use in a stream, the cache stays so until the stream ends: it neither replays nor
+// remembers, so a pass whose start it skipped is never ended through it.
+bool cache_in_use(const Converter& c) {
+  return c.replay_passes && (c.passes.replayed_any || c.passes.done.size() < MAX_PASSES_UNREPLAYED);
+}
+
 }  // namespace
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
-  if (!c.replay_passes) return;
+  if (!cache_in_use(c)) return;
   OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   open = OpenPass{pass_key(c, cursor), buffer_size(c.text), c.events, false};
   const auto found = c.passes.done.find(open.start);
@@ -30,10 +36,11 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
   c.events += pass.events;
   cursor = pass.end_at;
   open.replayed = true;
+  c.passes.replayed_any = true;
 }
 
 void end_pass(Converter& c, std::uint32_t at) {
-  if (!c.replay_passes) return;
+  if (!cache_in_use(c)) return;
   const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (open.replayed || c.passes.done.size() >= MAX_REMEMBERED_PASSES) return;
   c.passes.done.emplace(
