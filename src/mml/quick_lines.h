@@ -58,7 +58,7 @@ struct QuickText {
   }
   if (size > lines.room_end - out) return {};
   // The pieces move apart for the heads: each is copied whole from a copy of what was stored.
-  char stored[2 * SHORT_TEXT];
+  char stored[2 * SHORT_TEXT] = {};
   std::memcpy(stored, out, SHORT_TEXT);
   const char* from = stored;
   column = column_at_out;
