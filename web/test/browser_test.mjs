@@ -66,16 +66,16 @@ try {
                                             new Promise((resolve) => waiting.set(guid, resolve));
 
   // Clicks the download button; returns the name the page gave the file and its bytes. A
-  // download that the browser cancels (seen once in CI, on a loaded machine) is tried once more;
-  // a second cancel fails the test.
+  // download that the browser cancels (seen in CI on a loaded machine, twice in a row once) is
+  // tried up to twice more; a third cancel fails the test.
   async function download(attempt = 1) {
     const begun = new Promise((resolve) => cdp.once('Browser.downloadWillBegin', resolve));
     await page.click('#download');
     const {guid, suggestedFilename} = await begun;
     const state = await endOf(guid);
-    if (state === 'canceled' && attempt === 1) {
+    if (state === 'canceled' && attempt < 3) {
       console.log(`download of ${suggestedFilename} canceled by the browser: once more`);
-      return download(2);
+      return download(attempt + 1);
     }
     if (state !== 'completed') throw new Error(`download of ${suggestedFilename} ${state}`);
     const file = join(downloads, guid);
