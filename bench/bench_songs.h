@@ -110,9 +110,12 @@ inline std::vector<std::uint8_t> typical_song() {
   return s.build();
 }
 
-// Four parts, each a verse called many times; a verse calls a riff 255 times, a riff calls a
-// phrase 16 times. Each part expands to 15 to 20 MiB of text, the whole document to about 71 MiB.
-inline std::vector<std::uint8_t> heavy_song() {
+// Four parts, each a verse called `verses` times; a verse calls a riff 255 times, a riff calls a
+// phrase 16 times. With the benchmark's count each part expands to 15 to 20 MiB of text, the
+// whole document to about 71 MiB.
+constexpr int HEAVY_VERSES = 110;
+
+inline std::vector<std::uint8_t> heavy_song(int verses = HEAVY_VERSES) {
   Dice dice(7);
   Song s;
   const std::vector<std::string> parts = {"p0", "p1", "p2", "p3"};
@@ -122,7 +125,7 @@ inline std::vector<std::uint8_t> heavy_song() {
     int length = 0;
     s.label(parts[static_cast<std::size_t>(k)]);
     part_head(s, k);
-    s.label("loop" + id).call("verse" + id, 110).end_with_loop("loop" + id);
+    s.label("loop" + id).call("verse" + id, verses).end_with_loop("loop" + id);
     s.label("verse" + id).call("riff" + id, 255).bytes({op::VOLUME, 10, 0});
     s.label("riff" + id).call("phrase" + id, 16);
     melody(s, dice, 1, 55 + 3 * k, length);

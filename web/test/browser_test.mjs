@@ -31,8 +31,10 @@ const utf8 = new TextDecoder('utf-8', {fatal: true});
 
 const server = await serveFolder(arg.site);
 const {browser, close} = await launchChromium();
+const downloads = mkdtempSync(join(tmpdir(), 'tobrel-downloads-'));
 const problems = [];
 let checks = 0;
+let cutTexts = 0;  // texts the pane showed only the start of
 try {
   const page = await browser.newPage();
   await page.setViewport({width: 1280, height: 900});
@@ -48,7 +50,6 @@ try {
     }
   });
 
-  const downloads = mkdtempSync(join(tmpdir(), 'tobrel-downloads-'));
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior',
       {behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true});
@@ -65,19 +66,33 @@ try {
   const endOf = (guid) => ended.has(guid) ? Promise.resolve(ended.get(guid)) :
                                             new Promise((resolve) => waiting.set(guid, resolve));
 
+  // The page starts a download at once; a click whose download has not begun by then is lost.
+  const BEGIN_WAIT_MS = 30_000;
+
   // Clicks the download button; returns the name the page gave the file and its bytes. A
-  // download that the browser cancels (seen in CI on a loaded machine, twice in a row once) is
-  // tried up to twice more; a third cancel fails the test.
+  // download that the browser cancels (seen in CI, with a text of 212 MB) or never begins (seen
+  // here twice, in the first runs on a fresh machine) is tried up to twice more;
+  // a third failure fails the test.
   async function download(attempt = 1) {
-    const begun = new Promise((resolve) => cdp.once('Browser.downloadWillBegin', resolve));
+    let onBegin;
+    let timer;
+    const begun = new Promise((resolve) => {
+      onBegin = resolve;
+      timer = setTimeout(() => resolve(null), BEGIN_WAIT_MS);
+    });
+    cdp.on('Browser.downloadWillBegin', onBegin);
     await page.click('#download');
-    const {guid, suggestedFilename} = await begun;
-    const state = await endOf(guid);
-    if (state === 'canceled' && attempt < 3) {
-      console.log(`download of ${suggestedFilename} canceled by the browser: once more`);
+    const begin = await begun;
+    clearTimeout(timer);
+    cdp.off('Browser.downloadWillBegin', onBegin);
+    const state = begin === null ? 'not begun' : await endOf(begin.guid);
+    const name = begin?.suggestedFilename ?? 'the selected song\'s text';
+    if (state !== 'completed' && attempt < 3) {
+      console.log(`download of ${name} ${state}: once more`);
       return download(attempt + 1);
     }
-    if (state !== 'completed') throw new Error(`download of ${suggestedFilename} ${state}`);
+    if (state !== 'completed') throw new Error(`download of ${name} ${state}`);
+    const {guid, suggestedFilename} = begin;
     const file = join(downloads, guid);
     const bytes = readFileSync(file);
     rmSync(file);
@@ -149,6 +164,7 @@ try {
           `${context}: the pane holds the text's first MiB at least`);
       assert.ok(shown.cutNote.includes(`${(expected.out.length / 2 ** 20).toFixed(1)} MiB`),
           `${context}: the note gives the full size: ${shown.cutNote}`);
+      cutTexts++;
     }
     checks++;
     return {expected, shown};
@@ -181,6 +197,7 @@ try {
     await settled();
     for (const path of SONGS) await checkSong(path, options);
   }
+  assert.equal(cutTexts, OPTION_SETS.length, 'the heavy song\'s text is cut in the pane each time');
 
   // Titles as Shift_JIS: the pane shows the title that the song's maker wrote.
   await select('shift_jis_title.zek');
@@ -227,7 +244,6 @@ try {
   await page.click('#copy');
   await page.waitForSelector('#action-note ::-p-text(Copied.)');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), demo.shown.pane);
-  rmSync(downloads, {recursive: true, force: true});
 
   const unexpected = server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs))$/.test(path));
   assert.deepEqual(unexpected, [], 'requests for files the page does not have');
@@ -236,6 +252,7 @@ try {
 } finally {
   await close();
   await server.close();
+  rmSync(downloads, {recursive: true, force: true});
 }
 
 if (problems.length > 0) {

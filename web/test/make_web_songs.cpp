@@ -1,6 +1,6 @@
 // Writes the songs that the page's browser test converts: `make_web_songs DIR` makes a malformed
 // song, a song with a part whose letter is the byte 0, one whose title is in Shift_JIS, a file that
-// is no song at all and the heavy benchmark song.
+// is no song at all and a shorter heavy benchmark song.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +52,11 @@ std::vector<std::uint8_t> not_a_song() {
   return s.build();
 }
 
+// Every option set makes this one's text longer than the pane shows (2 MiB), and at most 12 MB.
+// With the benchmark's own heavy song, a download of 212 MB was canceled by the browser in CI,
+// three times in a row, though never here.
+constexpr int WEB_HEAVY_VERSES = 6;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,10 +65,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = write_song_file(dir + "/malformed.zek", malformed_song()) &&
-                  write_song_file(dir + "/zero_letter.zek", zero_letter_song()) &&
-                  write_song_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
-                  write_song_file(dir + "/not_a_song.png", not_a_song()) &&
-                  write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song());
+  const bool ok =
+      write_song_file(dir + "/malformed.zek", malformed_song()) &&
+      write_song_file(dir + "/zero_letter.zek", zero_letter_song()) &&
+      write_song_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
+      write_song_file(dir + "/not_a_song.png", not_a_song()) &&
+      write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song(WEB_HEAVY_VERSES));
   return ok ? 0 : 1;
 }
