@@ -295,7 +295,7 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
     // "o4", then every note as "c4", with a bar space after every fourth.
     constexpr std::size_t NOTES = std::size_t{255} * 255;
     EXPECT_EQ(f.text().size(), 2 + NOTES * 2 + NOTES / 4);
-    return f.c.passes.done.size();
+    return pass_cache_size(f.c.passes);
   };
   EXPECT_EQ(remembered("line"), MAX_PASSES_UNREPLAYED);
   EXPECT_GT(remembered("replayed"), MAX_PASSES_UNREPLAYED);

@@ -1,4 +1,4 @@
-// Hashing the state a pass starts from, and emptying the cache.
+// Finding, remembering and forgetting passes, and hashing the state a pass starts from.
 #include "core/pass_cache.h"
 
 #include <cstring>
@@ -20,16 +20,34 @@ std::size_t PassKeyHash::operator()(const PassKey& k) const {
   return static_cast<std::size_t>(h);
 }
 
+const PassResult* pass_cache_find(const PassCache& cache, const PassKey& start) {
+  for (const RememberedPass& pass : cache.few) {
+    if (pass.start == start) return &pass.result;
+  }
+  if (cache.many.empty()) return nullptr;
+  const auto found = cache.many.find(start);
+  return found == cache.many.end() ? nullptr : &found->second;
+}
+
+void pass_cache_add(PassCache& cache, const PassKey& start, const PassResult& result) {
+  if (cache.few.size() < FEW_PASSES) {
+    cache.few.push_back({start, result});
+  } else {
+    cache.many.emplace(start, result);
+  }
+}
+
 void pass_cache_clear(PassCache& cache) {
   // A few buckets are kept for the next walk, which would otherwise allocate them again. Many
   // are not: clear() zeroes all of them, and after one stream that filled the cache every later
   // walk would pay for them.
   constexpr std::size_t KEPT_BUCKETS = 64;
   cache.replayed_any = false;
-  if (cache.done.bucket_count() <= KEPT_BUCKETS) {
-    cache.done.clear();
+  cache.few.clear();
+  if (cache.many.bucket_count() <= KEPT_BUCKETS) {
+    cache.many.clear();
   } else {
-    cache.done = decltype(cache.done)();
+    cache.many = decltype(cache.many)();
   }
 }
 

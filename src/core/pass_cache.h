@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "core/loop_frame.h"
 #include "core/walk_state.h"
@@ -44,15 +45,36 @@ struct OpenPass {
   PassKey start;
   std::size_t text_start;
   std::uint64_t events;
-  bool replayed;
+  // Whether the cache holds a pass from the same start: one replayed, or one that could not be
+  // because the text or the events would pass their limits. Either way it is not added again.
+  bool known;
 };
 
+struct RememberedPass {
+  PassKey start;
+  PassResult result;
+};
+
+// Most walks remember a few passes only: for them a short list searched in order costs less than
+// hashing each key and allocating a node for each pass. The passes after the first FEW_PASSES go
+// into the table.
+inline constexpr std::size_t FEW_PASSES = 8;
+
 struct PassCache {
-  std::unordered_map<PassKey, PassResult, PassKeyHash> done;
+  std::vector<RememberedPass> few;
+  std::unordered_map<PassKey, PassResult, PassKeyHash> many;
   std::array<OpenPass, MAX_FRAMES> open{};  // the pass running in each frame of the stack
   bool replayed_any = false;                // whether the stream has replayed a pass yet
 };
 
+inline std::size_t pass_cache_size(const PassCache& cache) {
+  return cache.few.size() + cache.many.size();
+}
+
+// The pass remembered from `start`, or null.
+const PassResult* pass_cache_find(const PassCache& cache, const PassKey& start);
+// Remembers a pass from a start the cache does not hold yet.
+void pass_cache_add(PassCache& cache, const PassKey& start, const PassResult& result);
 void pass_cache_clear(PassCache& cache);
 
 }  // namespace tobrel
