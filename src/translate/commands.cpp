@@ -59,12 +59,13 @@ Flow close_loop(Converter& c) {
   return Flow::go_on;
 }
 
-// "E" and "Y" take four values, written in the order they are read.
+// "E" and "Y" take four values, written in the order they are read: as bytes, whose decimal texts
+// come from a table.
 Flow four_values(Converter& c, std::string_view letter, std::uint32_t& cursor) {
-  const int a = read_u8(c, cursor);
-  const int b = read_u8(c, cursor);
-  const int d = read_u8(c, cursor);
-  const int e = read_u8(c, cursor);
+  const std::uint8_t a = read_u8(c, cursor);
+  const std::uint8_t b = read_u8(c, cursor);
+  const std::uint8_t d = read_u8(c, cursor);
+  const std::uint8_t e = read_u8(c, cursor);
   emit(c, letter, a, ","sv, b, ","sv, d, ","sv, e);
   return Flow::go_on;
 }
