@@ -25,18 +25,21 @@ class TextBufferTest : public ::testing::Test {
     ASSERT_TRUE(buffer_append_copy(buffer, start, size));
     model += model.substr(start, size);
   }
-  // The text as printed.
-  std::string written() const {
+  // The text as printed, with the tail after it.
+  std::string written(std::string_view tail = {}) {
     std::string text;
     Output out{[](void* context, const char* bytes, std::size_t size) {
                  static_cast<std::string*>(context)->append(bytes, size);
                  return 0;
                },
                &text};
-    buffer_write(buffer, out);
+    buffer_write(buffer, out, tail);
     return text;
   }
+  // The tail goes out after the text, whether the text ends in fresh bytes or in a repeat, and
+  // leaves the text as it was.
   void expect_same() {
+    EXPECT_TRUE(written("\n\n") == model + "\n\n") << "printed text with a tail differs";
     EXPECT_EQ(buffer_size(buffer), model.size());
     EXPECT_TRUE(buffer_text(buffer) == model) << "text differs";
     EXPECT_TRUE(written() == model) << "printed text differs";
@@ -54,6 +57,7 @@ TEST_F(TextBufferTest, ShortAndLongRepeatsReadAsTheirSource) {
   append(lines(0, 3000));  // about 30 KiB
   repeat(100, 50);         // short: copied
   repeat(0, 20000);        // long: a reference
+  expect_same();  // ends in a reference
   append(lines(3000, 10));
   expect_same();
   const std::size_t first_repeat = model.size() - 20000 - lines(3000, 10).size();

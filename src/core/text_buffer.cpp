@@ -97,10 +97,21 @@ std::string buffer_text(const TextBuffer& b) {
   return text;
 }
 
-void buffer_write(const TextBuffer& b, Output& out) {
-  for_each_stretch(b, 0, buffer_size(b), [&out](const char* bytes, std::size_t n) {
-    write_out(out, {bytes, n});
+void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
+  // Each stretch is held back until the next comes, so that the last is known.
+  std::string_view last;
+  for_each_stretch(b, 0, buffer_size(b), [&out, &last](const char* bytes, std::size_t n) {
+    write_out(out, last);
+    last = {bytes, n};
   });
+  char* const fresh_end = b.data.get() + b.fresh;
+  if (!last.empty() && last.data() + last.size() == fresh_end && tail.size() <= SHORT_TEXT) {
+    if (!tail.empty()) std::memcpy(fresh_end, tail.data(), tail.size());
+    write_out(out, {last.data(), last.size() + tail.size()});
+  } else {
+    write_out(out, last);
+    write_out(out, tail);
+  }
 }
 
 bool buffer_append_fully(TextBuffer& b, std::string_view piece) {

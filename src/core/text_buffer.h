@@ -92,8 +92,10 @@ void buffer_clear(TextBuffer& b);
 // The whole text, spelled out.
 std::string buffer_text(const TextBuffer& b);
 
-// Writes the whole text to `out`, until it asks to stop.
-void buffer_write(const TextBuffer& b, Output& out);
+// Writes the whole text to `out`, then `tail` (such as a line end), until it asks to stop. A tail
+// of up to SHORT_TEXT bytes goes out in one call with the text's last stretch when that is of
+// fresh bytes: it is stored in the room that every buffer keeps after them, and stays no text.
+void buffer_write(TextBuffer& b, Output& out, std::string_view tail = {});
 
 // The full path of buffer_append: grows the buffer, or finds the limit passed.
 bool buffer_append_fully(TextBuffer& b, std::string_view piece);

@@ -19,8 +19,7 @@ namespace {
 
 // Returns false when the output asked to stop.
 bool print_text(Converter& c, std::string_view line_end) {
-  buffer_write(c.text, c.out);
-  write_out(c.out, line_end);
+  buffer_write(c.text, c.out, line_end);
   return !c.out.stopped;
 }
 
