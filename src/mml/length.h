@@ -14,6 +14,9 @@ inline constexpr int TICKS_PER_WHOLE = 96;
 // of its own only moves the position back.
 constexpr std::int32_t bar_position_after(std::int32_t pos, std::int32_t length) {
   std::int64_t after = std::int64_t{pos} + length;
+  // A note that ends a bar or crosses into the next, which is seldom predictable, costs one
+  // subtraction without a branch; only a note longer than a bar needs the division.
+  after -= after >= TICKS_PER_WHOLE ? TICKS_PER_WHOLE : 0;
   if (after >= TICKS_PER_WHOLE) after %= TICKS_PER_WHOLE;
   return static_cast<std::int32_t>(after);
 }
