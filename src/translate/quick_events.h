@@ -142,15 +142,16 @@ inline bool take_on_lines(QuickState& q, std::size_t first, std::size_t second, 
 
 // Appends the note with its octave mark, its ending and the bar space: all at once when they fit
 // on the line and in the room at hand, the line test of the quick path for the note as a whole;
-// else one by one. The note is stored first and counted only when it fits.
-inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
-                     const LengthText& ending, bool bar_space) {
+// else, when LINES, one by one. The note is stored first and counted only when it fits.
+template <bool LINES>
+[[gnu::always_inline]] inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
+                                            const LengthText& ending, bool bar_space) {
   const OctaveMark& mark = octave_mark(note, step);
   char* end = store_note(q.out, mark, note, ending, bar_space);
   if (end <= q.limit) {
     q.out = end;
-  } else if (!take_on_lines(q, mark.size, std::size_t{note.name_size} + ending.size,
-                            bar_space ? 1 : 0)) {
+  } else if (!LINES || !take_on_lines(q, mark.size, std::size_t{note.name_size} + ending.size,
+                                      bar_space ? 1 : 0)) {
     return false;
   }
   q.octave += step;
@@ -159,17 +160,18 @@ inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
 
 // Inside a brace group, the companion and the note by name; a rest has no companion. Both are
 // written, or neither.
-inline bool put_in_brace(QuickState& q, std::uint8_t b) {
+template <bool LINES>
+[[gnu::always_inline]] inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   const QuickState before = q;
   const QuickLines lines_before = *q.lines;
   const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
   if (b != REST_BYTE) {
     const NoteInfo companion = note_info(b - NOTE_BYTE_BIAS + q.brace_offset);
-    if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
+    if (!put_note<LINES>(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
       return false;
     }
   }
-  if (put_note(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
+  if (put_note<LINES>(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
     return true;
   }
   q = before;
@@ -178,22 +180,24 @@ inline bool put_in_brace(QuickState& q, std::uint8_t b) {
 }
 
 // A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space.
-inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step, std::int32_t length) {
+template <bool LINES>
+[[gnu::always_inline]] inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step,
+                                             std::int32_t length) {
   const std::int32_t pos = bar_position_after(q.bar_pos, length);
-  if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
+  if (!put_note<LINES>(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
     return false;
   }
   q.bar_pos = pos;
   return true;
 }
 
-template <QuickMode MODE>
+template <QuickMode MODE, bool LINES>
 [[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
   if constexpr (MODE == QuickMode::write) {
     const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
-    return put_ended(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
+    return put_ended<LINES>(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
   }
-  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
+  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace<LINES>(q, b);
   return MODE == QuickMode::pass;
 }
 
@@ -217,18 +221,18 @@ void set_quick_tie(QuickState& q, bool tie) {
 // The brace group's open and close, which the modes that write take like notes; the close ends
 // like a note of the group's length. Returns whether the walk goes on in MODE: after the open or
 // close that changes the mode, taken here, it goes on in the other.
-template <QuickMode MODE>
+template <QuickMode MODE, bool LINES>
 bool put_brace(QuickState& q, std::uint8_t b) {
   if (b == BRACE_OPEN) {
     *q.out = '{';
     if (q.out < q.limit) {
       ++q.out;
-    } else if (!take_on_lines(q, 1, 0, 0)) {
+    } else if (!LINES || !take_on_lines(q, 1, 0, 0)) {
       return false;
     }
     q.in_brace = true;
   } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
-             !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
+             !put_ended<LINES>(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
     return false;
   } else {
     q.in_brace = false;
@@ -240,13 +244,14 @@ bool put_brace(QuickState& q, std::uint8_t b) {
 
 // Handles the event ahead when it is a quick one, taking its bytes. Returns false when it is not,
 // changing nothing, and after a brace open or close that changes the mode, which it takes. A long
-// length whose second byte lies past the bytes ahead is left to the full way.
-template <QuickMode MODE>
-bool quick_event(QuickState& q) {
+// length whose second byte lies past the bytes ahead is left to the full way, and without LINES,
+// an event that does not fit on the line.
+template <QuickMode MODE, bool LINES = true>
+[[gnu::always_inline]] inline bool quick_event(QuickState& q) {
   std::uint8_t b = 0;
   if (!byte_at(q.ahead, 0, b)) return false;
   if (b >= FIRST_NOTE && b < REST_BYTE) {
-    if (!quick_note<MODE>(q, b)) return false;
+    if (!quick_note<MODE, LINES>(q, b)) return false;
   } else if (b != TERMINATOR && b < LONG_LENGTH) {
     set_quick_length<MODE>(q, b);
   } else if (b == LONG_LENGTH) {
@@ -256,14 +261,29 @@ bool quick_event(QuickState& q) {
     q.ahead = q.ahead.subspan(1);
     ++q.long_lengths;
   } else if (b == REST_BYTE) {
-    if (!quick_note<MODE>(q, REST_BYTE)) return false;
+    if (!quick_note<MODE, LINES>(q, REST_BYTE)) return false;
   } else if (b == TIE_ON || b == TIE_OFF) {
     set_quick_tie<MODE>(q, b == TIE_ON);
-  } else if (!writes(MODE) || !put_brace<MODE>(q, b)) {
+  } else if (!writes(MODE) || !put_brace<MODE, LINES>(q, b)) {
     return false;
   }
   q.ahead = q.ahead.subspan(1);
   return true;
+}
+
+// The events of a mode that writes, until one that is not quick or one that changes the mode;
+// returns whether the mode changed. Each is taken first in a loop that breaks no lines and so
+// calls nothing, which lets its state stay in registers; one that needs a line break is taken
+// again out of that loop.
+template <QuickMode MODE>
+[[gnu::always_inline]] inline bool write_quick_events(QuickState& q) {
+  constexpr bool IN_BRACE = MODE == QuickMode::write_in_brace;
+  for (;;) {
+    while (quick_event<MODE, false>(q)) {
+    }
+    if (q.in_brace != IN_BRACE) return true;
+    if (!quick_event<MODE>(q)) return q.in_brace != IN_BRACE;
+  }
 }
 
 // The quick events from `cursor` on, with the state loaded before and put back after them.
@@ -276,15 +296,8 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
   QuickLines lines{};
   QuickState q = quick_state<MODE>(c, image, start, lines);
   if constexpr (writes(MODE)) {
-    for (bool in_brace = q.in_brace;; in_brace = q.in_brace) {
-      if (in_brace) {
-        while (quick_event<QuickMode::write_in_brace>(q)) {
-        }
-      } else {
-        while (quick_event<QuickMode::write>(q)) {
-        }
-      }
-      if (q.in_brace == in_brace) break;
+    while (q.in_brace ? write_quick_events<QuickMode::write_in_brace>(q)
+                      : write_quick_events<QuickMode::write>(q)) {
     }
   } else {
     while (quick_event<MODE>(q)) {
