@@ -15,7 +15,6 @@
 #include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/note_text.h"
-#include "mml/quick_lines.h"
 #include "translate/event_bytes.h"
 #include "translate/walker.h"
 
@@ -78,12 +77,10 @@ struct QuickState {
   char* limit;
   std::int32_t octave;
   std::int32_t bar_pos;
-  QuickLines* lines;
 };
 
 template <QuickMode MODE>
-QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start,
-                       QuickLines& lines) {
+QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::uint32_t start) {
   const WalkState& w = c.walk;
   std::uint64_t end = std::min<std::uint64_t>(image.size(), start + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(w.loop_point);
@@ -102,9 +99,8 @@ QuickState quick_state(Converter& c, std::span<const std::uint8_t> image, std::u
     q.endings = &note_endings(c.ticks, w.tie);
     const QuickRoom room = buffer_quick_room(c.text);
     q.out = room.at;
-    lines = {room.at + room.size, room.at, w.column, &c};
-    q.lines = &lines;
-    q.limit = quick_limit(lines, room.at, w.column);
+    const std::int64_t fits = line_room(w.column, c.columns);
+    q.limit = room.at + std::clamp<std::int64_t>(fits, 0, static_cast<std::int64_t>(room.size));
     q.octave = w.octave;
     q.bar_pos = w.bar_pos;
   }
@@ -125,79 +121,62 @@ std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
     w.octave = q.octave;
     w.bar_pos = q.bar_pos;
     // The buffer is as the stretch found it: what the stretch wrote is made text only here.
-    buffer_commit(c.text, static_cast<std::size_t>(q.out - buffer_quick_room(c.text).at));
-    w.column = static_cast<std::int32_t>(q.lines->column + (q.out - q.lines->from));
+    const std::ptrdiff_t written = q.out - buffer_quick_room(c.text).at;
+    buffer_commit(c.text, static_cast<std::size_t>(written));
+    w.column = static_cast<std::int32_t>(w.column + written);
   }
   return start + taken;
 }
 
-// Takes the pieces stored at q.out on new lines; false when they are not taken.
-inline bool take_on_lines(QuickState& q, std::size_t first, std::size_t second, std::size_t third) {
-  const QuickText text = put_on_lines(*q.lines, q.out, first, second, third);
-  if (text.out == nullptr) return false;
-  q.out = text.out;
-  q.limit = text.limit;
-  return true;
-}
-
-// Appends the note with its octave mark, its ending and the bar space: all at once when they fit
-// on the line and in the room at hand, the line test of the quick path for the note as a whole;
-// else, when LINES, one by one. The note is stored first and counted only when it fits.
-template <bool LINES>
+// Appends the note with its octave mark, its ending and the bar space when they fit on the line
+// and in the room at hand: the line test of the quick path, for the note as a whole. The note is
+// stored first and counted only when it fits.
 [[gnu::always_inline]] inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
                                             const LengthText& ending, bool bar_space) {
   const OctaveMark& mark = octave_mark(note, step);
   char* end = store_note(q.out, mark, note, ending, bar_space);
-  if (end <= q.limit) {
-    q.out = end;
-  } else if (!LINES || !take_on_lines(q, mark.size, std::size_t{note.name_size} + ending.size,
-                                      bar_space ? 1 : 0)) {
-    return false;
-  }
+  if (end > q.limit) return false;
+  q.out = end;
   q.octave += step;
   return true;
 }
 
 // Inside a brace group, the companion and the note by name; a rest has no companion. Both are
 // written, or neither.
-template <bool LINES>
 [[gnu::always_inline]] inline bool put_in_brace(QuickState& q, std::uint8_t b) {
   const QuickState before = q;
-  const QuickLines lines_before = *q.lines;
   const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
   if (b != REST_BYTE) {
     const NoteInfo companion = note_info(b - NOTE_BYTE_BIAS + q.brace_offset);
-    if (!put_note<LINES>(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
+    if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
       return false;
     }
   }
-  if (put_note<LINES>(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
+  if (put_note(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
     return true;
   }
   q = before;
-  *q.lines = lines_before;
   return false;
 }
 
 // A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space.
-template <bool LINES>
 [[gnu::always_inline]] inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step,
                                              std::int32_t length) {
   const std::int32_t pos = bar_position_after(q.bar_pos, length);
-  if (!put_note<LINES>(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
+  if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
     return false;
   }
   q.bar_pos = pos;
   return true;
 }
 
-template <QuickMode MODE, bool LINES>
+template <QuickMode MODE>
 [[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
   if constexpr (MODE == QuickMode::write) {
     const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
-    return put_ended<LINES>(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
+    return put_ended(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
   }
-  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace<LINES>(q, b);
+  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
   return MODE == QuickMode::pass;
 }
 
@@ -221,18 +200,14 @@ void set_quick_tie(QuickState& q, bool tie) {
 // The brace group's open and close, which the modes that write take like notes; the close ends
 // like a note of the group's length. Returns whether the walk goes on in MODE: after the open or
 // close that changes the mode, taken here, it goes on in the other.
-template <QuickMode MODE, bool LINES>
+template <QuickMode MODE>
 bool put_brace(QuickState& q, std::uint8_t b) {
   if (b == BRACE_OPEN) {
-    *q.out = '{';
-    if (q.out < q.limit) {
-      ++q.out;
-    } else if (!LINES || !take_on_lines(q, 1, 0, 0)) {
-      return false;
-    }
+    if (q.out >= q.limit) return false;
+    *q.out++ = '{';
     q.in_brace = true;
   } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
-             !put_ended<LINES>(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
+             !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
     return false;
   } else {
     q.in_brace = false;
@@ -244,14 +219,14 @@ bool put_brace(QuickState& q, std::uint8_t b) {
 
 // Handles the event ahead when it is a quick one, taking its bytes. Returns false when it is not,
 // changing nothing, and after a brace open or close that changes the mode, which it takes. A long
-// length whose second byte lies past the bytes ahead is left to the full way, and without LINES,
-// an event that does not fit on the line.
-template <QuickMode MODE, bool LINES = true>
+// length whose second byte lies past the bytes ahead is left to the full way, and so is a note that
+// does not fit on the line: the full way breaks it.
+template <QuickMode MODE>
 [[gnu::always_inline]] inline bool quick_event(QuickState& q) {
   std::uint8_t b = 0;
   if (!byte_at(q.ahead, 0, b)) return false;
   if (b >= FIRST_NOTE && b < REST_BYTE) {
-    if (!quick_note<MODE, LINES>(q, b)) return false;
+    if (!quick_note<MODE>(q, b)) return false;
   } else if (b != TERMINATOR && b < LONG_LENGTH) {
     set_quick_length<MODE>(q, b);
   } else if (b == LONG_LENGTH) {
@@ -261,29 +236,14 @@ template <QuickMode MODE, bool LINES = true>
     q.ahead = q.ahead.subspan(1);
     ++q.long_lengths;
   } else if (b == REST_BYTE) {
-    if (!quick_note<MODE, LINES>(q, REST_BYTE)) return false;
+    if (!quick_note<MODE>(q, REST_BYTE)) return false;
   } else if (b == TIE_ON || b == TIE_OFF) {
     set_quick_tie<MODE>(q, b == TIE_ON);
-  } else if (!writes(MODE) || !put_brace<MODE, LINES>(q, b)) {
+  } else if (!writes(MODE) || !put_brace<MODE>(q, b)) {
     return false;
   }
   q.ahead = q.ahead.subspan(1);
   return true;
-}
-
-// The events of a mode that writes, until one that is not quick or one that changes the mode;
-// returns whether the mode changed. Each is taken first in a loop that breaks no lines and so
-// calls nothing, which lets its state stay in registers; one that needs a line break is taken
-// again out of that loop.
-template <QuickMode MODE>
-[[gnu::always_inline]] inline bool write_quick_events(QuickState& q) {
-  constexpr bool IN_BRACE = MODE == QuickMode::write_in_brace;
-  for (;;) {
-    while (quick_event<MODE, false>(q)) {
-    }
-    if (q.in_brace != IN_BRACE) return true;
-    if (!quick_event<MODE>(q)) return q.in_brace != IN_BRACE;
-  }
 }
 
 // The quick events from `cursor` on, with the state loaded before and put back after them.
@@ -293,11 +253,17 @@ template <QuickMode MODE>
 void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
                           std::uint32_t& cursor) {
   const std::uint32_t start = cursor;
-  QuickLines lines{};
-  QuickState q = quick_state<MODE>(c, image, start, lines);
+  QuickState q = quick_state<MODE>(c, image, start);
   if constexpr (writes(MODE)) {
-    while (q.in_brace ? write_quick_events<QuickMode::write_in_brace>(q)
-                      : write_quick_events<QuickMode::write>(q)) {
+    for (bool in_brace = q.in_brace;; in_brace = q.in_brace) {
+      if (in_brace) {
+        while (quick_event<QuickMode::write_in_brace>(q)) {
+        }
+      } else {
+        while (quick_event<QuickMode::write>(q)) {
+        }
+      }
+      if (q.in_brace == in_brace) break;
     }
   } else {
     while (quick_event<MODE>(q)) {
