@@ -11,6 +11,10 @@ namespace tobrel {
 
 namespace {
 
+// A new line starts with a line feed, the part letter and a space: its text goes on in column 2.
+constexpr std::size_t LINE_HEAD_SIZE = 3;
+constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
+
 void append(Converter& c, std::string_view piece) {
   if (!buffer_append(c.text, piece)) set_fault(c, FAULT_TEXT_LIMIT, c.event_at);
 }
@@ -21,8 +25,7 @@ void emit_piece(Converter& c, std::string_view piece) {
   // Pattern lines are never wrapped.
   if (c.part_index != PATTERN_SECTION &&
       (c.walk.force_break || reaches_column(c.walk.column, piece.size(), c.columns))) {
-    char head[LINE_HEAD_SIZE];
-    store_line_head(head, c.part_index);
+    const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.part_index), ' '};
     append(c, {head, sizeof head});
     c.walk.force_break = false;
     c.walk.column = COLUMN_AFTER_HEAD;

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "core/converter.h"
-#include "mml/names.h"
 
 namespace tobrel {
 
@@ -97,16 +96,6 @@ inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {
 // A piece that would make the line reach the column option starts a new line.
 inline bool reaches_column(std::int64_t column, std::size_t size, std::int64_t columns) {
   return static_cast<std::int64_t>(size) > line_room(column, columns);
-}
-
-// A new line starts with a line feed, the part letter and a space: its text goes on in column 2.
-inline constexpr std::size_t LINE_HEAD_SIZE = 3;
-inline constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
-
-inline void store_line_head(char* at, int part_index) {
-  at[0] = '\n';
-  at[1] = part_letter(part_index);
-  at[2] = ' ';
 }
 
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
