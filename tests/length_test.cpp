@@ -45,5 +45,17 @@ TEST(FormatLength, AboveAWholeNoteAndTickForm) {
   }
 }
 
+TEST(BarPosition, WrapsAtTheBarLine) {
+  const struct {
+    int pos, length, after;
+  } cases[] = {
+      {0, 95, 95},  {1, 95, 0},   {95, 1, 0},    {94, 1, 95}, {0, 96, 0},   {50, 96, 50},
+      {95, 96, 95}, {0, 382, 94}, {95, 382, 93}, {5, 0, 5},   {5, -10, -5},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(bar_position_after(k.pos, k.length), k.after) << k.pos << " + " << k.length;
+  }
+}
+
 }  // namespace
 }  // namespace tobrel

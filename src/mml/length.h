@@ -16,7 +16,8 @@ constexpr std::int32_t bar_position_after(std::int32_t pos, std::int32_t length)
   std::int64_t after = std::int64_t{pos} + length;
   // A note that ends a bar or crosses into the next, which is seldom predictable, costs one
   // subtraction without a branch; only a note longer than a bar needs the division.
-  after -= after >= TICKS_PER_WHOLE ? TICKS_PER_WHOLE : 0;
+  // Written as a mask: as a condition, GCC 12 makes a branch of it in the quick path's loop.
+  after -= TICKS_PER_WHOLE & -std::int64_t{after >= TICKS_PER_WHOLE};
   if (after >= TICKS_PER_WHOLE) after %= TICKS_PER_WHOLE;
   return static_cast<std::int32_t>(after);
 }
