@@ -12,13 +12,13 @@ inline constexpr int TICKS_PER_WHOLE = 96;
 
 // The bar position `length` ticks after `pos`. No stream holds a negative length; one from a caller
 // of its own only moves the position back.
-constexpr std::int32_t bar_position_after(std::int32_t pos, std::int32_t length) {
-  const std::int64_t after = std::int64_t{pos} + length;
+constexpr std::int64_t bar_position_after(std::int64_t pos, std::int64_t length) {
+  const std::int64_t after = pos + length;
   // Only a note longer than a bar needs the division. Whether one ends a bar or crosses into the
   // next is seldom predictable, and costs one subtraction and a choice without a branch.
-  if (after >= 2 * TICKS_PER_WHOLE) return static_cast<std::int32_t>(after % TICKS_PER_WHOLE);
+  if (after >= 2 * TICKS_PER_WHOLE) return after % TICKS_PER_WHOLE;
   const std::int64_t next_bar = after - TICKS_PER_WHOLE;
-  return static_cast<std::int32_t>(after >= TICKS_PER_WHOLE ? next_bar : after);
+  return after >= TICKS_PER_WHOLE ? next_bar : after;
 }
 
 // The longest length a stream can hold: a long length byte with 0x7E after it.

@@ -83,7 +83,7 @@ void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, 
 // Moves the bar position on by `length` ticks, which is not negative; true when it lands on a bar
 // line.
 bool move_bar(Converter& c, int length) {
-  c.walk.bar_pos = bar_position_after(c.walk.bar_pos, length);
+  c.walk.bar_pos = static_cast<std::int32_t>(bar_position_after(c.walk.bar_pos, length));
   return c.walk.bar_pos == 0;
 }
 

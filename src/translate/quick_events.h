@@ -66,7 +66,7 @@ struct QuickState {
   bool in_brace;
   bool tie;
   bool ticks;
-  std::int32_t length;
+  std::int64_t length;
   std::int32_t brace_length;
   // Only for the modes that write.
   std::int32_t brace_offset;
@@ -76,7 +76,7 @@ struct QuickState {
   char* out;
   char* limit;
   std::int32_t octave;
-  std::int32_t bar_pos;
+  std::int64_t bar_pos;
 };
 
 template <QuickMode MODE>
@@ -113,13 +113,13 @@ std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
   WalkState& w = c.walk;
   const auto taken = static_cast<std::uint32_t>(q.ahead.data() - q.from);
   c.events += taken - q.long_lengths;
-  w.cur_length = q.length;
+  w.cur_length = static_cast<std::int32_t>(q.length);
   w.brace_length = q.brace_length;
   w.tie = q.tie;
   if constexpr (writes(MODE)) {
     w.in_brace = q.in_brace;
     w.octave = q.octave;
-    w.bar_pos = q.bar_pos;
+    w.bar_pos = static_cast<std::int32_t>(q.bar_pos);
     // The buffer is as the stretch found it: what the stretch wrote is made text only here.
     const std::ptrdiff_t written = q.out - buffer_quick_room(c.text).at;
     buffer_commit(c.text, static_cast<std::size_t>(written));
@@ -161,8 +161,8 @@ std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
 
 // A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space.
 [[gnu::always_inline]] inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step,
-                                             std::int32_t length) {
-  const std::int32_t pos = bar_position_after(q.bar_pos, length);
+                                             std::int64_t length) {
+  const std::int64_t pos = bar_position_after(q.bar_pos, length);
   if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
     return false;
   }
