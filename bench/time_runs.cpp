@@ -20,6 +20,25 @@ extern char** environ;
 
 namespace {
 
+// The program that a command name runs, found once in PATH as a shell finds it and keeps it: each
+// run is then spawned by its path, without trying again the folders of PATH before it. (Nine
+// folders before `cat`'s, tried at each run, made it 1.4 % slower.)
+std::string find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t from = 0; from <= folders.size();) {
+    std::size_t to = folders.find(':', from);
+    if (to == std::string::npos) to = folders.size();
+    // Built with += rather than folder + "/" + name, which GCC 12 warns about wrongly.
+    std::string candidate = to > from ? folders.substr(from, to - from) : ".";
+    candidate += '/';
+    candidate += name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return name;
+}
+
 // Wall time of one run, spawn to exit, in milliseconds.
 double time_one(const std::vector<std::string>& command) {
   posix_spawn_file_actions_t actions;
@@ -64,6 +83,7 @@ int main(int argc, char** argv) {
   }
   const int reps = std::atoi(argv[1]);
   const std::string tobrel = argv[2];
+  const std::string cat = find_in_path("cat");
   const std::vector<std::string> names(argv + 4, argv + argc);
   struct Series {
     std::vector<double> tobrel, cat, ratio;
@@ -73,7 +93,7 @@ int main(int argc, char** argv) {
   for (int rep = 0; rep <= reps; ++rep) {
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::vector<std::string> convert = {tobrel, names[k] + ".zek"};
-      const std::vector<std::string> copy = {"cat", names[k] + ".mml"};
+      const std::vector<std::string> copy = {cat, names[k] + ".mml"};
       double t = 0;
       double c = 0;
       if (rep % 2 == 0) {
