@@ -16,7 +16,7 @@ constexpr std::int64_t bar_position_after(std::int64_t pos, std::int64_t length)
   const std::int64_t after = pos + length;
   // Only a note longer than a bar needs the division. Whether one ends a bar or crosses into the
   // next is seldom predictable, and costs one subtraction and a choice without a branch.
-  if (after >= 2 * TICKS_PER_WHOLE) return after % TICKS_PER_WHOLE;
+  if (after >= 2 * std::int64_t{TICKS_PER_WHOLE}) return after % TICKS_PER_WHOLE;
   const std::int64_t next_bar = after - TICKS_PER_WHOLE;
   return after >= TICKS_PER_WHOLE ? next_bar : after;
 }
