@@ -66,6 +66,8 @@ struct QuickState {
   bool in_brace;
   bool tie;
   bool ticks;
+  // The length and the bar position are held in 64 bits, the width of the index and the sum they
+  // go into for each note, which then takes no sign extension of either.
   std::int64_t length;
   std::int32_t brace_length;
   // Only for the modes that write.
