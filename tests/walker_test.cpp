@@ -57,9 +57,9 @@ TEST(Walker, BraceCloseWithLengthsBesideTheTable) {
   }
 }
 
-// The text outgrows the first room of the buffer, 64 KiB, among notes that break lines. The column
-// option moves the lines along the text, so that for some of them a note that breaks the line
-// where the room ends would fit there without its line head, but not with it. The plain way of
+// The text outgrows the first rooms of the buffer, up to 64 KiB, among notes that break lines. The
+// column option moves the lines along the text, so that for some of them a note that breaks the
+// line where the room ends would fit there without its line head, but not with it. The plain way of
 // writing, to which convert compares the text, has no such room.
 TEST(Walker, NotesThatBreakTheLineWhereTheRoomAtHandEnds) {
   Song song;
