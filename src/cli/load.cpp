@@ -36,8 +36,8 @@ std::size_t reported_size(std::FILE* file) {
 bool load_image(const char* file_name, std::vector<std::uint8_t>& image) {
   std::FILE* file = std::fopen(file_name, "rb");
   if (file == nullptr) return report(file_name, errno);
-  // The bytes go straight into the image: a buffer of the stream's own would only add a copy and
-  // calls to the system (finding the size read the file's last block into it).
+  // The bytes go straight into the image. With a buffer of the stream's own, finding the size read
+  // the file's last block into it, which the reading then took again and copied from there.
   std::setvbuf(file, nullptr, _IONBF, 0);
   // Read straight into the image, with room for the reported size and one byte more, so that a
   // file read whole is seen to end by the first short read. A file that grows meanwhile gets
