@@ -12,6 +12,7 @@
 
 #include "convert.h"
 #include "demo_song.h"
+#include "failing_allocator.h"
 #include "nested_calls.h"
 #include "sanitized.h"
 #include "song_builder.h"
@@ -170,6 +171,75 @@ TEST(Api, WrongArguments) {
   EXPECT_EQ(tobrel_convert_to_memory(demo.data(), demo.size(), nullptr, &text, nullptr, nullptr),
             TOBREL_BAD_ARGUMENT);
   tobrel_free(nullptr);
+}
+
+// A song of more bytes than a pointer difference can count is a size the caller got wrong (a -1
+// taken for a size): nothing is read.
+TEST(Api, SizeBeyondAnyArrayIsAWrongArgument) {
+  const std::vector<std::uint8_t> demo = demo_song();
+  Pieces pieces;
+  char* text = reinterpret_cast<char*>(&pieces);
+  std::size_t text_size = 99;
+  tobrel_fault fault;
+  std::memset(&fault, 'x', sizeof fault);
+  for (const std::size_t size : {SIZE_MAX, std::size_t{PTRDIFF_MAX} + 1}) {
+    EXPECT_EQ(tobrel_convert(demo.data(), size, nullptr, Pieces::take, &pieces, &fault),
+              TOBREL_BAD_ARGUMENT);
+    EXPECT_TRUE(pieces.pieces.empty());
+    EXPECT_EQ(fault.what[0], 'x') << "the fault record is left alone";
+    EXPECT_EQ(tobrel_convert_to_memory(demo.data(), size, nullptr, &text, &text_size, nullptr),
+              TOBREL_BAD_ARGUMENT);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(text_size, 0U);
+  }
+}
+
+// Each allocation that the conversion of a small song makes fails in its turn: every call ends
+// with the out-of-memory status, tobrel_convert having written a beginning of the text, and
+// tobrel_convert_to_memory handing back no block.
+TEST(Api, EveryFailedAllocationIsOutOfMemory) {
+  if (!can_fail_allocations()) GTEST_SKIP() << "needs glibc's allocator, without sanitizers";
+  const auto keep = [](void* context, const char* bytes, std::size_t size) {
+    static_cast<std::string*>(context)->append(bytes, size);
+    return 0;
+  };
+  for (const std::vector<std::uint8_t>& song : {demo_song(), malformed_song()}) {
+    const std::string want = convert(song).out;
+    std::string written;
+    written.reserve(want.size());  // so that the write function allocates nothing
+    count_allocations(0);
+    tobrel_convert(song.data(), song.size(), nullptr, keep, &written, nullptr);
+    const std::size_t by_pieces = stop_counting();
+    for (std::size_t n = 1; n <= by_pieces; ++n) {
+      written.clear();
+      count_allocations(n);
+      const tobrel_status status =
+          tobrel_convert(song.data(), song.size(), nullptr, keep, &written, nullptr);
+      stop_counting();
+      EXPECT_EQ(status, TOBREL_NO_MEMORY) << "allocation " << n << " of " << by_pieces;
+      EXPECT_EQ(want.compare(0, written.size(), written), 0) << n;
+    }
+
+    char* text = nullptr;
+    std::size_t size = 0;
+    count_allocations(0);
+    tobrel_convert_to_memory(song.data(), song.size(), nullptr, &text, &size, nullptr);
+    const std::size_t in_memory = stop_counting();
+    tobrel_free(text);
+    EXPECT_GT(in_memory, by_pieces) << "the block is allocated too";
+    for (std::size_t n = 1; n <= in_memory; ++n) {
+      text = reinterpret_cast<char*>(&size);
+      size = 99;
+      count_allocations(n);
+      const tobrel_status status =
+          tobrel_convert_to_memory(song.data(), song.size(), nullptr, &text, &size, nullptr);
+      stop_counting();
+      EXPECT_EQ(status, TOBREL_NO_MEMORY) << "allocation " << n << " of " << in_memory;
+      EXPECT_EQ(text, nullptr) << n;
+      EXPECT_EQ(size, 0U) << n;
+      tobrel_free(text);
+    }
+  }
 }
 
 // The address space that this process takes now, in bytes.

@@ -46,7 +46,8 @@ typedef enum tobrel_status {
                              the fault record, when given, says what is wrong and where */
   TOBREL_STOPPED = 2,     /* the write function returned nonzero; nothing was written after it */
   TOBREL_NO_MEMORY = 3,   /* memory ran out; the text written so far is incomplete */
-  TOBREL_BAD_ARGUMENT = 4 /* a required pointer was null; nothing was read or written */
+  TOBREL_BAD_ARGUMENT = 4 /* a required pointer was null, or the song's size is past
+                             PTRDIFF_MAX; nothing was read or written */
 } tobrel_status;
 
 /* The options of the program's command line. */
@@ -80,8 +81,9 @@ typedef int (*tobrel_write_fn)(void* context, const char* bytes, size_t size);
  * - `options` null means the defaults.
  * - `fault` may be null; when given it is cleared, and filled in when the result is
  *   TOBREL_MALFORMED.
- * Returns TOBREL_BAD_ARGUMENT, writing nothing, when `write` is null or `song` is null with a
- * size above 0. */
+ * Returns TOBREL_BAD_ARGUMENT, reading and writing nothing, when `write` is null, `song` is null
+ * with a size above 0, or `size` is above PTRDIFF_MAX (no array is that large: a size taken from
+ * -1, say). */
 TOBREL_API tobrel_status tobrel_convert(const unsigned char* song, size_t size,
                                         const tobrel_options* options, tobrel_write_fn write,
                                         void* context, tobrel_fault* fault);

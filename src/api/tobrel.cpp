@@ -3,6 +3,7 @@
 #include "tobrel/tobrel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,7 +79,11 @@ void tobrel_default_options(tobrel_options* options) {
 
 tobrel_status tobrel_convert(const unsigned char* song, size_t size, const tobrel_options* options,
                              tobrel_write_fn write, void* context, tobrel_fault* fault) {
-  if (write == nullptr || (song == nullptr && size > 0)) return TOBREL_BAD_ARGUMENT;
+  // A size past the largest array is a mistake of the caller's (a -1, say), not a song.
+  if (write == nullptr || (song == nullptr && size > 0) ||
+      size > static_cast<std::size_t>(PTRDIFF_MAX)) {
+    return TOBREL_BAD_ARGUMENT;
+  }
   if (fault != nullptr) *fault = tobrel_fault{};
   tobrel_options chosen;
   tobrel_default_options(&chosen);
@@ -108,9 +113,10 @@ tobrel_status tobrel_convert_to_memory(const unsigned char* song, size_t size,
   Block block;
   const tobrel_status status = tobrel_convert(song, size, options, append_to_block, &block, fault);
   if (status == TOBREL_BAD_ARGUMENT) return status;
-  // Only append_to_block stops the conversion, when memory runs out. The closing zero is not
-  // counted in the size.
-  if (status == TOBREL_STOPPED || append_to_block(&block, "", 1) != 0) {
+  // Memory ran out in the conversion, or in append_to_block, the only one to stop it: no text. The
+  // closing zero is not counted in the size.
+  if (status == TOBREL_NO_MEMORY || status == TOBREL_STOPPED ||
+      append_to_block(&block, "", 1) != 0) {
     std::free(block.data);
     return TOBREL_NO_MEMORY;
   }
