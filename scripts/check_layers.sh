@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The folders of src/ are layers, each using only those below it (README, "Layout"). Fails when a
-# file includes a header of a layer above its own, or when the program includes anything of the
-# library but its public header.
+# The folders of src/ are layers, each using only those below it (CONTRIBUTING.md, "Layout").
+# Fails when a file includes a header of a layer above its own, or when the program includes
+# anything of the library but its public header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
