@@ -275,9 +275,9 @@ TEST(PassReplay, AReplayLeavesTheStateThePassEndedIn) {
 }
 
 // A pattern line is never wrapped, so each pass of a called stream starts from a column of its
-// own and none is replayed: after so many, the stream stops remembering them. A stream that has
-// replayed a pass, here the second of two calls of an empty stream, goes on remembering; and the
-// next stream starts afresh.
+// own and none is replayed: after so many, the stream pauses the cache, and its lookups stay a
+// small share of the passes. An early replay, here the second of two calls of an empty stream,
+// saves too little to change that; and the next stream starts afresh.
 TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   Song song;
   song.label("line").call("calls", 255).bytes({op::END});
@@ -297,9 +297,11 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
     EXPECT_EQ(f.text().size(), 2 + NOTES * 2 + NOTES / 4);
     return pass_cache_size(f.c.passes);
   };
-  EXPECT_EQ(remembered("line"), MAX_PASSES_UNREPLAYED);
-  EXPECT_GT(remembered("replayed"), MAX_PASSES_UNREPLAYED);
-  EXPECT_EQ(remembered("line"), MAX_PASSES_UNREPLAYED);
+  const std::size_t line = remembered("line");
+  EXPECT_GE(line, MAX_PASSES_UNREPLAYED);
+  EXPECT_LT(line, MAX_PASSES_UNREPLAYED * 5 / 4);
+  EXPECT_LE(remembered("replayed"), line + 1);
+  EXPECT_EQ(remembered("line"), line);
 }
 
 }  // namespace

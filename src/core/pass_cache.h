@@ -60,11 +60,31 @@ struct RememberedPass {
 // into the table.
 inline constexpr std::size_t FEW_PASSES = 8;
 
+// The guard of the cache: a lookup costs about as much as walking LOOKUP_COST events, and a
+// replay saves the walk of the pass's events. A stream starts with the credit of
+// MAX_PASSES_UNREPLAYED lookups; replays add what they save, up to MAX_CREDIT, so that the credit
+// tells of recent passes only. When it is spent, as in a stream whose passes start from states that
+// do not come again (the ever longer line of a pattern, which is never wrapped), the next passes
+// are walked without the cache, a pause that doubles each time up to MAX_PAUSE; then PROBE_CREDIT
+// tries the cache again. So the cache never costs much more than the walk, and a stream whose
+// passes come again later still finds them replayed.
+inline constexpr std::int64_t LOOKUP_COST = 8;
+inline constexpr std::size_t MAX_PASSES_UNREPLAYED = std::size_t{1} << 12;
+inline constexpr std::int64_t FIRST_CREDIT = std::int64_t{MAX_PASSES_UNREPLAYED} * LOOKUP_COST;
+inline constexpr std::int64_t MAX_CREDIT = 4 * FIRST_CREDIT;
+inline constexpr std::int64_t PROBE_CREDIT = 256 * LOOKUP_COST;
+inline constexpr std::uint64_t FIRST_PAUSE = std::uint64_t{1} << 14;
+inline constexpr std::uint64_t MAX_PAUSE = std::uint64_t{1} << 20;
+
 struct PassCache {
   std::vector<RememberedPass> few;
   std::unordered_map<PassKey, PassResult, PassKeyHash> many;
   std::array<OpenPass, MAX_FRAMES> open{};  // the pass running in each frame of the stack
-  bool replayed_any = false;                // whether the stream has replayed a pass yet
+  // The cache's worth on recent passes, in events: what its replays saved the walk, less what its
+  // lookups cost.
+  std::int64_t credit = FIRST_CREDIT;
+  std::uint64_t paused = 0;                // passes still to walk without the cache
+  std::uint64_t next_pause = FIRST_PAUSE;  // the length of the next pause
 };
 
 inline std::size_t pass_cache_size(const PassCache& cache) {

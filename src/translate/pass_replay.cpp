@@ -1,6 +1,8 @@
 // Remembering and replaying passes of called streams.
 #include "translate/pass_replay.h"
 
+#include <algorithm>
+
 #include "translate/walker.h"
 
 namespace tobrel {
@@ -14,18 +16,31 @@ PassKey pass_key(const Converter& c, std::uint32_t target) {
   return PassKey{target, c.stack_depth, c.walk};
 }
 
-// Once out of use in a stream, the cache stays so until the stream ends: it neither replays nor
-// remembers, so a pass whose start it skipped is never ended through it.
-bool cache_in_use(const Converter& c) {
-  return c.replay_passes &&
-         (c.passes.replayed_any || pass_cache_size(c.passes) < MAX_PASSES_UNREPLAYED);
+// Whether the pass now beginning is looked up: not while the cache pauses, and not once its
+// credit is spent, which starts the next pause.
+bool look_up(PassCache& cache) {
+  if (cache.paused > 0) {
+    --cache.paused;
+    return false;
+  }
+  cache.credit -= LOOKUP_COST;
+  if (cache.credit >= 0) return true;
+  cache.paused = cache.next_pause;
+  cache.next_pause = std::min(2 * cache.next_pause, MAX_PAUSE);
+  cache.credit = PROBE_CREDIT;
+  return false;
 }
 
 }  // namespace
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
-  if (!cache_in_use(c)) return;
+  if (!c.replay_passes) return;
   OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
+  if (!look_up(c.passes)) {
+    // Not remembered at its end either: the cache did not see where it began.
+    open.known = true;
+    return;
+  }
   open = OpenPass{pass_key(c, cursor), buffer_size(c.text), c.events, false};
   const PassResult* found = pass_cache_find(c.passes, open.start);
   if (found == nullptr) return;
@@ -37,11 +52,13 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
   c.walk = pass.end;
   c.events += pass.events;
   cursor = pass.end_at;
-  c.passes.replayed_any = true;
+  // The events of the pass and its closing terminator are not walked.
+  const auto saved = static_cast<std::int64_t>(pass.events + 1);
+  c.passes.credit = std::min(c.passes.credit + saved, MAX_CREDIT);
 }
 
 void end_pass(Converter& c, std::uint32_t at) {
-  if (!cache_in_use(c)) return;
+  if (!c.replay_passes) return;
   const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (open.known || pass_cache_size(c.passes) >= MAX_REMEMBERED_PASSES) return;
   pass_cache_add(c.passes, open.start,
