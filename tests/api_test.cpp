@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api_calls.h"
 #include "convert.h"
 #include "demo_song.h"
 #include "failing_allocator.h"
@@ -23,49 +24,6 @@ namespace {
 
 using namespace testing;
 
-// Keeps every piece the library hands over; asks to stop after `stop_after` pieces when set.
-struct Pieces {
-  std::vector<std::string> pieces;
-  std::size_t stop_after = 0;
-  static int take(void* context, const char* bytes, std::size_t size) {
-    Pieces& p = *static_cast<Pieces*>(context);
-    p.pieces.emplace_back(bytes, size);
-    return p.stop_after != 0 && p.pieces.size() >= p.stop_after ? 1 : 0;
-  }
-  std::string text() const {
-    std::string all;
-    for (const std::string& piece : pieces) all += piece;
-    return all;
-  }
-};
-
-struct Whole {
-  tobrel_status status;
-  std::string text;
-  tobrel_fault fault;
-};
-
-Whole to_memory(const std::vector<std::uint8_t>& song, const tobrel_options* options = nullptr) {
-  Whole whole{};
-  char* text = nullptr;
-  std::size_t size = 0;
-  whole.status =
-      tobrel_convert_to_memory(song.data(), song.size(), options, &text, &size, &whole.fault);
-  if (text != nullptr) {
-    EXPECT_EQ(text[size], '\0') << "a zero follows the text";
-    whole.text.assign(text, size);
-  }
-  tobrel_free(text);
-  return whole;
-}
-
-// Part B stops at an unexpected end of file after its tempo command; part A is whole.
-std::vector<std::uint8_t> malformed_song() {
-  Song song;
-  song.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({op::TEMPO, 2});
-  return song.build();
-}
-
 TEST(Api, Version) {
   EXPECT_STREQ(tobrel_version(), TOBREL_VERSION);
   EXPECT_EQ(std::to_string(TOBREL_VERSION_MAJOR) + "." + std::to_string(TOBREL_VERSION_MINOR) +
@@ -74,20 +32,40 @@ TEST(Api, Version) {
 }
 
 TEST(Api, DefaultOptionsAreTheProgramsDefaults) {
-  tobrel_options options{-3, 7};
+  tobrel_options options;
+  std::memset(&options, 0xA5, sizeof options);
   tobrel_default_options(&options);
+  EXPECT_EQ(options.size, sizeof options);
   EXPECT_EQ(options.columns, 78);
   EXPECT_EQ(options.ticks, 0);
+  EXPECT_EQ(options.max_text, 0U);
   tobrel_default_options(nullptr);
+}
+
+TEST(Api, StatusText) {
+  const std::vector<std::pair<int, const char*>> cases = {
+      {TOBREL_OK, "converted"},
+      {TOBREL_MALFORMED, "malformed"},
+      {TOBREL_STOPPED, "stopped by the write function"},
+      {TOBREL_NO_MEMORY, "out of memory"},
+      {TOBREL_BAD_ARGUMENT, "bad argument"},
+      {TOBREL_TEXT_LIMIT, "text limit reached"},
+      {TOBREL_TEXT_LIMIT + 1, "unknown status"},
+      {-1, "unknown status"},
+      {1 << 30, "unknown status"},
+  };
+  for (const auto& [status, text] : cases) {
+    EXPECT_STREQ(tobrel_status_text(static_cast<tobrel_status>(status)), text) << status;
+  }
 }
 
 TEST(Api, BothCallsGiveTheTextOfTheConversion) {
   const std::vector<std::uint8_t> demo = demo_song();
-  const tobrel_options narrow{12, 1};
+  const tobrel_options narrow = api_options(12, true);
   for (const tobrel_options* options : {static_cast<const tobrel_options*>(nullptr), &narrow}) {
     const Conversion want = options == nullptr ? convert(demo) : convert(demo, 12, true);
     Pieces pieces;
-    tobrel_fault fault;
+    tobrel_fault fault = api_fault();
     EXPECT_EQ(tobrel_convert(demo.data(), demo.size(), options, Pieces::take, &pieces, &fault),
               TOBREL_OK);
     EXPECT_EQ(pieces.text(), want.out);
@@ -104,6 +82,7 @@ TEST(Api, MalformedSongGivesItsFaultAndTheTextBefore) {
   const Conversion want = convert(song);
   tobrel_fault fault;
   std::memset(&fault, 'x', sizeof fault);
+  fault.size = sizeof fault;
   Pieces pieces;
   EXPECT_EQ(tobrel_convert(song.data(), song.size(), nullptr, Pieces::take, &pieces, &fault),
             TOBREL_MALFORMED);
@@ -182,6 +161,7 @@ TEST(Api, SizeBeyondAnyArrayIsAWrongArgument) {
   std::size_t text_size = 99;
   tobrel_fault fault;
   std::memset(&fault, 'x', sizeof fault);
+  fault.size = sizeof fault;
   for (const std::size_t size : {SIZE_MAX, std::size_t{PTRDIFF_MAX} + 1}) {
     EXPECT_EQ(tobrel_convert(demo.data(), size, nullptr, Pieces::take, &pieces, &fault),
               TOBREL_BAD_ARGUMENT);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "api_calls.h"
 #include "bench_songs.h"
 #include "demo_song.h"
 #include "song_builder.h"
@@ -25,7 +26,7 @@ struct Result {
 Result convert_alone(const std::vector<std::uint8_t>& song, const tobrel_options& options) {
   char* text = nullptr;
   std::size_t size = 0;
-  tobrel_fault fault;
+  tobrel_fault fault = api_fault();
   const tobrel_status status =
       tobrel_convert_to_memory(song.data(), song.size(), &options, &text, &size, &fault);
   Result result{status, std::string(text, size), status == TOBREL_MALFORMED ? fault.message : ""};
@@ -38,7 +39,7 @@ TEST(Threads, SongsConvertAtOnceAsTheyDoAlone) {
   cut_short.header({"A"}).label("A").bytes({op::TEMPO, 1, 24, note(60)});
   const std::vector<std::vector<std::uint8_t>> songs = {demo_song(), typical_song(), wide_song(),
                                                         cut_short.build()};
-  const std::vector<tobrel_options> options = {{78, 0}, {12, 1}};
+  const std::vector<tobrel_options> options = {api_options(), api_options(12, true)};
   std::vector<Result> alone;
   for (const auto& song : songs) {
     for (const tobrel_options& o : options) alone.push_back(convert_alone(song, o));

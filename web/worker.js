@@ -3,12 +3,15 @@
 import createTobrel from './tobrel.mjs';
 
 // The interface's records as they lie in the wasm heap (web/layout.cpp stops the build if the
-// header moves them): tobrel_options is columns and ticks, tobrel_fault has its line at 132.
-const OPTIONS_SIZE = 8;
-const FAULT_SIZE = 324;
-const FAULT_MESSAGE = 132;
+// header moves them): tobrel_options begins with its size, set by tobrel_default_options, and
+// holds columns at 4 and ticks at 8; tobrel_fault begins with its size and has its line at 136.
+const OPTIONS_SIZE = 24;
+const OPTIONS_COLUMNS = 4;
+const OPTIONS_TICKS = 8;
+const FAULT_SIZE = 328;
+const FAULT_MESSAGE = 136;
 const FAULT_MESSAGE_SIZE = 192;
-const STATUS_NAMES = ['converted', 'malformed', 'stopped', 'out of memory', 'bad argument'];
+const STATUS_MALFORMED = 1;
 
 let tobrel = createTobrel();
 tobrel.then(
@@ -34,9 +37,11 @@ function convert(module, song, columns, ticks) {
     const faultAt = optionsAt + OPTIONS_SIZE;
     const textAt = faultAt + FAULT_SIZE;
     const sizeAt = textAt + 4;
+    module._tobrel_default_options(optionsAt);
     let view = new DataView(module.HEAPU8.buffer);
-    view.setInt32(optionsAt, columns, true);
-    view.setInt32(optionsAt + 4, ticks ? 1 : 0, true);
+    view.setInt32(optionsAt + OPTIONS_COLUMNS, columns, true);
+    view.setInt32(optionsAt + OPTIONS_TICKS, ticks ? 1 : 0, true);
+    view.setUint32(faultAt, FAULT_SIZE, true);
     const start = performance.now();
     const status =
         module._tobrel_convert_to_memory(songAt, song.length, optionsAt, textAt, sizeAt, faultAt);
@@ -46,9 +51,10 @@ function convert(module, song, columns, ticks) {
     const text = view.getUint32(textAt, true);
     const size = view.getUint32(sizeAt, true);
     const result = {
-      status: STATUS_NAMES[status] ?? `status ${status}`,
+      status: cString(module, module._tobrel_status_text(status), 64),
       text: module.HEAPU8.slice(text, text + size),
-      message: status === 1 ? cString(module, faultAt + FAULT_MESSAGE, FAULT_MESSAGE_SIZE) : '',
+      message: status === STATUS_MALFORMED ?
+          cString(module, faultAt + FAULT_MESSAGE, FAULT_MESSAGE_SIZE) : '',
       ms,
     };
     module._tobrel_free(text);

@@ -1,5 +1,7 @@
 /* A program in C that uses the tobrel library: converts the song file named on its command line
- * to standard output, and reports a malformed song on standard error, like the tobrel program. */
+ * to standard output, and reports a malformed song on standard error, like the tobrel program.
+ * A second argument caps the text at that many bytes, as a service that converts songs from
+ * strangers would. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -38,8 +40,8 @@ static unsigned char* read_song(const char* name, size_t* size) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s FILENAME.zek\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: %s FILENAME.zek [MAX_TEXT]\n", argv[0]);
     return 2;
   }
   size_t size = 0;
@@ -50,13 +52,15 @@ int main(int argc, char** argv) {
   }
   tobrel_options options;
   tobrel_default_options(&options);
+  if (argc == 3) options.max_text = strtoull(argv[2], NULL, 10);
   tobrel_fault fault;
+  fault.size = sizeof fault;
   const tobrel_status status = tobrel_convert(song, size, &options, write_stdout, NULL, &fault);
   free(song);
   if (fflush(stdout) != 0) return 1;
   switch (status) {
     case TOBREL_OK: return 0;
     case TOBREL_MALFORMED: fprintf(stderr, "%s: %s\n", argv[1], fault.message); return 2;
-    default: fprintf(stderr, "%s: conversion failed (status %d)\n", argv[1], (int)status); return 1;
+    default: fprintf(stderr, "%s: %s\n", argv[1], tobrel_status_text(status)); return 1;
   }
 }

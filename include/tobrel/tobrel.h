@@ -41,35 +41,65 @@ TOBREL_API const char* tobrel_version(void);
 
 /* The results of a conversion. */
 typedef enum tobrel_status {
-  TOBREL_OK = 0,          /* the song was converted; all of its text was written */
-  TOBREL_MALFORMED = 1,   /* the song is malformed: the text up to the fault was written, and
-                             the fault record, when given, says what is wrong and where */
-  TOBREL_STOPPED = 2,     /* the write function returned nonzero; nothing was written after it */
-  TOBREL_NO_MEMORY = 3,   /* memory ran out; the text written so far is incomplete */
-  TOBREL_BAD_ARGUMENT = 4 /* a required pointer was null, or the song's size is past
-                             PTRDIFF_MAX; nothing was read or written */
+  TOBREL_OK = 0,           /* the song was converted; all of its text was written */
+  TOBREL_MALFORMED = 1,    /* the song is malformed: the text up to the fault was written, and
+                              the fault record, when given, says what is wrong and where */
+  TOBREL_STOPPED = 2,      /* the write function returned nonzero; nothing was written after it */
+  TOBREL_NO_MEMORY = 3,    /* memory ran out; the text written so far is incomplete */
+  TOBREL_BAD_ARGUMENT = 4, /* a required pointer was null, the song's size is past PTRDIFF_MAX,
+                              or a record's size is wrong; nothing was read or written */
+  TOBREL_TEXT_LIMIT = 5    /* the text would have passed options->max_text: exactly its first
+                              max_text bytes were written, then the conversion ended */
 } tobrel_status;
 
-/* The options of the program's command line. */
+/* Names a status in a few words: "converted", "malformed", "out of memory", ... The text is
+ * static and never null; a value outside the enum gives "unknown status". */
+TOBREL_API const char* tobrel_status_text(tobrel_status status);
+
+/* The records below begin with their size, so that they can grow in later minor versions without
+ * breaking the programs compiled before: a caller sets `size` to the sizeof of the record as its
+ * header declared it, and the library reads (or writes) no byte past that size. Fields that a
+ * caller's record is too short to hold, because they came in a later version than the caller's
+ * header, take their defaults. A size smaller than that of the 2.0 record, or larger than the
+ * library's own record, is TOBREL_BAD_ARGUMENT: it catches a record that was never set up.
+ *
+ * Programs compiled against 1.x, whose records had no size, are kept off this library by its
+ * SONAME, libtobrel.so.2: they go on running with libtobrel.so.1 where that is installed, and
+ * are rebuilt against this header to run with 2.x. */
+
+/* The options of a conversion. Fill the record with tobrel_default_options, then change what
+ * you need: the call sets `size` as well. */
 typedef struct tobrel_options {
-  /* Part lines are wrapped so that no line reaches this many characters. 0 or less puts every
-   * piece of a part's text on a line of its own. Default 78. */
+  /* sizeof(tobrel_options) as the caller was compiled; set by tobrel_default_options. */
+  uint32_t size;
+  /* Part lines are wrapped so that no line reaches this many characters. At 2 or less every
+   * piece of a part's text starts a line of its own, the part's head (its letter and a space)
+   * too: the block begins with an empty line, then "A A " for part A, then a line for each
+   * piece. Default 78. */
   int32_t columns;
   /* Nonzero: every length is written as a tick count, "%" and the ticks. Default 0. */
-  int ticks;
-} tobrel_options;
+  int32_t ticks;
+  /* The most bytes of text the conversion hands over, in all: a text that would pass it gets
+   * exactly its first max_text bytes and TOBREL_TEXT_LIMIT. It protects a caller from songs whose
+   * few bytes stand for gigabytes of text. 0, the default, sets no cap (the program sets none).
+   * 4 bytes of padding lie before it on x86_64 and wasm32. */
+  uint64_t max_text;
+} tobrel_options; /* offsets: size 0, columns 4, ticks 8, max_text 16; sizeof 24 on x86_64 and
+                     wasm32 */
 
-/* Fills `options` with the defaults: columns 78, ticks 0. Does nothing when `options` is null. */
+/* Fills `options` with the defaults: size sizeof(tobrel_options), columns 78, ticks 0,
+ * max_text 0. Does nothing when `options` is null. */
 TOBREL_API void tobrel_default_options(tobrel_options* options);
 
 /* What is wrong with a malformed song. The texts are zero-terminated and live in the record. */
 typedef struct tobrel_fault {
+  uint32_t size;     /* set by the caller to sizeof(tobrel_fault) before the call */
   char what[64];     /* what is wrong: "unexpected end of file", "call with a count of 0", ... */
   char where[64];    /* where: "the header", "the first title", "part B (index 1)",
                         "pattern abg (index 27)", ... */
   uint32_t offset;   /* the offset in the song's bytes of the event or field at fault */
   char message[192]; /* the line the program prints after "FILE: ": "WHAT in WHERE at offset N" */
-} tobrel_fault;
+} tobrel_fault;      /* offsets: what 4, where 68, offset 132, message 136; sizeof 328 */
 
 /* Receives the next `size` bytes of the text (never zero; the bytes may include 0 and bytes
  * above 0x7F). Returns 0 to go on, nonzero to stop the conversion at once. */
@@ -78,12 +108,12 @@ typedef int (*tobrel_write_fn)(void* context, const char* bytes, size_t size);
 /* Converts the song of `size` bytes at `song` and hands its text to `write`, with `context`, in
  * order and in pieces of any size.
  * - `song` may be null only when `size` is 0 (an empty file, which is malformed).
- * - `options` null means the defaults.
- * - `fault` may be null; when given it is cleared, and filled in when the result is
- *   TOBREL_MALFORMED.
+ * - `options` null means the defaults; otherwise `options->size` must be right (see above).
+ * - `fault` may be null; when given, its `size` must be right, and the record is cleared (all
+ *   but `size`) and filled in when the result is TOBREL_MALFORMED.
  * Returns TOBREL_BAD_ARGUMENT, reading and writing nothing, when `write` is null, `song` is null
- * with a size above 0, or `size` is above PTRDIFF_MAX (no array is that large: a size taken from
- * -1, say). */
+ * with a size above 0, `size` is above PTRDIFF_MAX (no array is that large: a size taken from
+ * -1, say), or a record's size is wrong (of the record, only its size is read then). */
 TOBREL_API tobrel_status tobrel_convert(const unsigned char* song, size_t size,
                                         const tobrel_options* options, tobrel_write_fn write,
                                         void* context, tobrel_fault* fault);
@@ -92,7 +122,8 @@ TOBREL_API tobrel_status tobrel_convert(const unsigned char* song, size_t size,
  * allocates: `*text` points at it and `*text_size` is its size in bytes. The text may hold the
  * byte 0; a zero byte follows it, not counted in the size, so a text without one may also be
  * read as a C string. The caller releases the block with tobrel_free, also after
- * TOBREL_MALFORMED, where it holds the text before the fault.
+ * TOBREL_MALFORMED, where it holds the text before the fault, and after TOBREL_TEXT_LIMIT,
+ * where it holds the first max_text bytes of the text.
  * On TOBREL_NO_MEMORY and TOBREL_BAD_ARGUMENT, `*text` is null and `*text_size` 0.
  * `text` and `text_size` must not be null (TOBREL_BAD_ARGUMENT); the other arguments are as for
  * tobrel_convert. */

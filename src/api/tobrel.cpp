@@ -3,11 +3,13 @@
 #include "tobrel/tobrel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "api/sized_record.h"
 #include "core/converter.h"
 #include "document/convert_song.h"
 
@@ -15,6 +17,10 @@ namespace {
 
 using tobrel::Converter;
 using tobrel::Status;
+
+// The records of the 2.0 header end with these fields: a caller's record is no shorter.
+constexpr std::size_t OPTIONS_2_0 = offsetof(tobrel_options, max_text) + sizeof(std::uint64_t);
+constexpr std::size_t FAULT_2_0 = offsetof(tobrel_fault, message) + sizeof(tobrel_fault::message);
 
 // Copies `text` into a fixed field, cut to fit, zero-terminated.
 template <std::size_t N>
@@ -31,13 +37,32 @@ void fill_fault(tobrel_fault& out, const tobrel::Fault& fault) {
   copy_text(out.message, tobrel::fault_line(fault));
 }
 
-tobrel_status public_status(Status status) {
+tobrel_status public_status(Status status, const tobrel::Output& out) {
   switch (status) {
     case Status::ok: return TOBREL_OK;
     case Status::malformed: return TOBREL_MALFORMED;
-    case Status::stopped: return TOBREL_STOPPED;
+    case Status::stopped: return out.capped ? TOBREL_TEXT_LIMIT : TOBREL_STOPPED;
   }
   return TOBREL_STOPPED;
+}
+
+tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_options& options,
+                           tobrel::Output out, tobrel_fault& fault) {
+  try {
+    Converter c;
+    c.columns = options.columns;
+    c.ticks = options.ticks != 0;
+    c.image = {song, size};
+    c.out = out;
+    if (options.max_text != 0) c.out.room = options.max_text;
+    const Status status = tobrel::convert_song(c);
+    if (status == Status::malformed) fill_fault(fault, c.fault);
+    return public_status(status, c.out);
+  } catch (...) {
+    // What the standard library throws here is about memory: std::bad_alloc, or std::length_error
+    // for a container that could never be allocated.
+    return TOBREL_NO_MEMORY;
+  }
 }
 
 // The text of tobrel_convert_to_memory, grown as it comes.
@@ -71,10 +96,23 @@ const char* tobrel_version(void) {
   return TOBREL_VERSION;
 }
 
+const char* tobrel_status_text(tobrel_status status) {
+  switch (status) {
+    case TOBREL_OK: return "converted";
+    case TOBREL_MALFORMED: return "malformed";
+    case TOBREL_STOPPED: return "stopped by the write function";
+    case TOBREL_NO_MEMORY: return "out of memory";
+    case TOBREL_BAD_ARGUMENT: return "bad argument";
+    case TOBREL_TEXT_LIMIT: return "text limit reached";
+  }
+  return "unknown status";
+}
+
 void tobrel_default_options(tobrel_options* options) {
   if (options == nullptr) return;
+  *options = tobrel_options{};
+  options->size = sizeof(tobrel_options);
   options->columns = tobrel::DEFAULT_COLUMNS;
-  options->ticks = 0;
 }
 
 tobrel_status tobrel_convert(const unsigned char* song, size_t size, const tobrel_options* options,
@@ -84,24 +122,19 @@ tobrel_status tobrel_convert(const unsigned char* song, size_t size, const tobre
       size > static_cast<std::size_t>(PTRDIFF_MAX)) {
     return TOBREL_BAD_ARGUMENT;
   }
-  if (fault != nullptr) *fault = tobrel_fault{};
   tobrel_options chosen;
   tobrel_default_options(&chosen);
-  if (options != nullptr) chosen = *options;
-  try {
-    Converter c;
-    c.columns = chosen.columns;
-    c.ticks = chosen.ticks != 0;
-    c.image = {song, size};
-    c.out = {write, context};
-    const Status status = tobrel::convert_song(c);
-    if (status == Status::malformed && fault != nullptr) fill_fault(*fault, c.fault);
-    return public_status(status);
-  } catch (...) {
-    // What the standard library throws here is about memory: std::bad_alloc, or std::length_error
-    // for a container that could never be allocated.
-    return TOBREL_NO_MEMORY;
+  if (options != nullptr && !tobrel::read_record(options, OPTIONS_2_0, chosen)) {
+    return TOBREL_BAD_ARGUMENT;
   }
+  if (fault != nullptr &&
+      !tobrel::known_size(tobrel::record_size(fault), FAULT_2_0, sizeof(tobrel_fault))) {
+    return TOBREL_BAD_ARGUMENT;
+  }
+  tobrel_fault found{};
+  const tobrel_status status = convert_with(song, size, chosen, {write, context}, found);
+  if (fault != nullptr) tobrel::write_record(fault, found);
+  return status;
 }
 
 tobrel_status tobrel_convert_to_memory(const unsigned char* song, size_t size,

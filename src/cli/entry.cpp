@@ -42,6 +42,7 @@ int convert_file(const CommandLine& line) {
   std::vector<std::uint8_t> image;
   if (!load_image(line.file_name, image)) return STATUS_CANNOT_READ;
   tobrel_fault fault;
+  fault.size = sizeof fault;
   const tobrel_status status =
       tobrel_convert(image.data(), image.size(), &line.options, write_stdout, nullptr, &fault);
   if (output_failed()) return STATUS_CANNOT_READ;
@@ -53,6 +54,7 @@ int convert_file(const CommandLine& line) {
     case TOBREL_NO_MEMORY: return out_of_memory();
     case TOBREL_STOPPED:       // only after a failed write, which output_failed has reported
     case TOBREL_BAD_ARGUMENT:  // the image is never null with a size above 0
+    case TOBREL_TEXT_LIMIT:    // the program sets no cap
       break;
   }
   return STATUS_CANNOT_READ;
