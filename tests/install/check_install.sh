@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the project from BUILD into a fresh prefix, builds the C consumer of examples/consumer
-# against it twice, once through the CMake package and once through pkg-config, and checks that
-# both print what the program prints, on both streams, with the same status: for the demo song
-# and for a malformed one.
+# Installs the project from BUILD into a fresh prefix and builds the C consumer of
+# examples/consumer against it four ways: through the CMake package with the shared and with the
+# static library (a C-only project), and through pkg-config, plainly (shared) and with --static
+# from a copy of the prefix that holds the static library only. Each build must print what the
+# program prints, on both streams, with the same status, for the demo song and a malformed one;
+# and, with a cap on the text, exactly the cap's first bytes of the program's text and the
+# status's words. The static builds must not need the shared library.
 #   tests/install/check_install.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
 set -euo pipefail
@@ -16,33 +19,76 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name 'libtobrel.so' | head -n 1)")
+static_prefix=$work/static-prefix
+cp -R "$prefix" "$static_prefix"
+rm "${libdir/#$prefix/$static_prefix}"/libtobrel.so*
 
 cmake -S "$root/examples/consumer" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" >/dev/null
-# shellcheck disable=SC2046  # the flags are words
-cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/pkg-config-consumer" \
-  "$root/examples/consumer/consumer.c" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs tobrel)
+build_with_pkg_config() { # OUTPUT PKG_CONFIG_PATH PKG_CONFIG_OPTIONS...
+  local output=$1 path=$2
+  shift 2
+  # shellcheck disable=SC2046  # the flags are words
+  cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$output" "$root/examples/consumer/consumer.c" \
+    $(PKG_CONFIG_PATH="$path" pkg-config "$@" --cflags --libs tobrel)
+}
+build_with_pkg_config "$work/pkg-config-consumer" "$libdir/pkgconfig"
+build_with_pkg_config "$work/pkg-config-static-consumer" \
+  "${libdir/#$prefix/$static_prefix}/pkgconfig" --static
+shared_consumers=("$work/cmake/consumer" "$work/pkg-config-consumer")
+static_consumers=("$work/cmake/consumer_static" "$work/pkg-config-static-consumer")
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+for consumer in "${static_consumers[@]}"; do
+  if objdump -p "$consumer" | grep -q 'NEEDED.*libtobrel'; then
+    fail "$consumer needs the shared library"
+  fi
+done
 
 # A song cut off inside its header.
 head -c 3 "$root/examples/demo.zek" >"$work/broken.zek"
+demo=$root/examples/demo.zek
+demo_size=$("$build/tobrel" "$demo" | wc -c)
+cap=100
 
-failed=0
-for song in "$root/examples/demo.zek" "$work/broken.zek"; do
-  set +e
-  "$build/tobrel" "$song" >"$work/want.out" 2>"$work/want.err"
-  want=$?
-  for consumer in "$work/cmake/consumer" "$work/pkg-config-consumer"; do
-    LD_LIBRARY_PATH="$libdir" "$consumer" "$song" >"$work/got.out" 2>"$work/got.err"
+# Runs every consumer on ARGS and compares with want.out, want.err and want_status.
+compare_all() {
+  local consumer got
+  for consumer in "${shared_consumers[@]}" "${static_consumers[@]}"; do
+    set +e
+    LD_LIBRARY_PATH="$libdir" "$consumer" "$@" >"$work/got.out" 2>"$work/got.err"
     got=$?
-    if [ "$got" -ne "$want" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
+    set -e
+    if [ "$got" -ne "$want_status" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
       ! cmp -s "$work/want.err" "$work/got.err"; then
-      echo "FAIL: $consumer $song: status $got (want $want)"
+      fail "$consumer $*: status $got (want $want_status)"
       diff "$work/want.err" "$work/got.err" || true
-      failed=1
     fi
   done
+}
+
+for song in "$demo" "$work/broken.zek"; do
+  set +e
+  "$build/tobrel" "$song" >"$work/want.out" 2>"$work/want.err"
+  want_status=$?
   set -e
+  compare_all "$song"
 done
-[ "$failed" -eq 0 ] && echo "the consumer, built both ways, prints what the program prints"
+# A cap of exactly the text's size leaves it whole.
+"$build/tobrel" "$demo" >"$work/want.out"
+: >"$work/want.err"
+want_status=0
+compare_all "$demo" "$demo_size"
+# A smaller cap cuts it.
+"$build/tobrel" "$demo" | head -c "$cap" >"$work/want.out"
+echo "$demo: text limit reached" >"$work/want.err"
+want_status=1
+compare_all "$demo" "$cap"
+
+[ "$failed" -eq 0 ] &&
+  echo "the consumer, built four ways, prints what the program prints, and cuts the text at its cap"
 exit "$failed"
