@@ -3,7 +3,8 @@
  * The library converts a song held in memory and hands the text to the caller, in order, either
  * piece by piece through a write function or whole in one block. The text is exactly what the
  * tobrel program prints on standard output for the same song and options (with "\n" line ends),
- * also for a malformed song, whose text stops where the fault was found.
+ * also for a malformed song, whose text stops where the fault was found; a cap on the text
+ * (options->max_text, which the program never sets) cuts it at that many bytes.
  *
  * Rules that hold for every function:
  * - The library never writes to standard output or standard error, keeps no state between calls,
