@@ -27,34 +27,34 @@ TEST(Walker, Lengths) {
 TEST(Walker, PatternCallsInCallMode) {
   EXPECT_EQ(part_text({0x18, 0xF0, 0x01, 0x9A, 0x80, 0xDF, 0x80, 0xF0, 0x00, 0x80}),
             "=1!abg4!ag4!rdg4!ag4 =0>c4");
-  // A length that no stream holds, from a caller of its own, and the lengths beside the table's.
-  for (const auto& [length, text] : {std::pair{1000, "A !ag%1000!rdg%1000"},
-                                     {-3, "A !ag%-3!rdg%-3"},
-                                     {382, "A !ag%382!rdg%382"},
-                                     {0, "A !ag !rdg "}}) {
-    StreamFixture f;
-    const std::vector<std::uint8_t> image = {0x80, 0xDF, 0x00};
-    f.c.image = image;
-    f.c.walk.call_mode = CALL_MODE_PATTERNS;
-    f.c.walk.cur_length = length;
-    walk_stream(f.c, 0);
-    EXPECT_EQ(f.text(), text) << length;
+  EXPECT_EQ(part_text({0xF0, 0x01, 0x7F, 0x7E, 0x80, 0xDF}), "=1!ag%382!rdg%382")
+      << "the longest length";
+  // In a pattern, before any length, a call has none and lands on the bar line.
+  Song song;
+  song.header({}, "P").label("p").bytes({0x80, 0xDF, op::END}).label("P").ref("p");
+  EXPECT_EQ(convert(song.build()).out, "!!ag !ag !rdg \n\n");
+}
+
+// The first length whose text has three digits, in both forms, from each writer of a length: the
+// note's, the rest's, the brace close's and the pattern call's.
+TEST(Walker, HundredTicksInBothForms) {
+  for (const bool ticks : {false, true}) {
+    EXPECT_EQ(part_text({0x64, 0xB0, 0xE0, 0xEE, 0x64, 0xB0, 0xEF, 0xF0, 0x01, 0x80}, 1000, ticks),
+              "o4c%100r%100{cc}%100=1!ag%100")
+        << (ticks ? "-t" : "");
   }
 }
 
-// A brace close takes the group's length, which a caller of its own may have set beside the
-// table's lengths; the walk writes those the general way. A rest comes first, so that the close
-// comes in the middle of a stretch of notes.
-TEST(Walker, BraceCloseWithLengthsBesideTheTable) {
-  for (const auto& [length, text] :
-       {std::pair{383, "A r24}%383"}, {-3, "A r24}%-3"}, {382, "A r24}%382"}, {92, "A r24}%92 "}}) {
-    StreamFixture f;
-    const std::vector<std::uint8_t> image = {0xE0, 0xEF, 0x00};
-    f.c.image = image;
-    f.c.walk.brace_length = length;
-    walk_stream(f.c, 0);
-    EXPECT_EQ(f.text(), text) << length;
-  }
+// A brace close takes the group's length, the last set inside it: the longest, one that ends on a
+// bar line, and none at all, where a tie on leaves the tie mark alone after the brace.
+TEST(Walker, BraceCloseTakesTheGroupsLength) {
+  EXPECT_EQ(part_text({0xE0, 0xEE, 0x7F, 0x7E, 0xEF}), "r24{}%382");
+  EXPECT_EQ(part_text({0xE0, 0xEE, 0x5C, 0xEF}), "r24{}%92 ");
+  EXPECT_EQ(part_text({0xF8, 0xE0, 0xEE, 0xEF}), "r24&{}&");
+  // In a pattern the current length is 0 until a length byte sets one.
+  Song song;
+  song.header({}, "P").label("p").bytes({0xF8, 0xEE, 0xEF, op::END}).label("P").ref("p");
+  EXPECT_EQ(convert(song.build()).out, "!!ag {}& \n\n");
 }
 
 // The text outgrows the first rooms of the buffer, up to 64 KiB, among notes that break lines. The

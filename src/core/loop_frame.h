@@ -10,11 +10,12 @@ inline constexpr int MAX_FRAMES = 10;
 
 enum class FrameKind : std::uint8_t { call, loop_open };
 
-// Offsets are 16-bit offsets from the first byte of the image.
+// Offsets are 16-bit offsets from the first byte of the image; only a call sets them, a loop open
+// keeps its count for the close.
 struct LoopFrame {
   std::int32_t count = 0;
   std::int32_t return_offset = 0;
-  std::int32_t target = 0;  // only a call sets it
+  std::int32_t target = 0;
   FrameKind pushed_by = FrameKind::call;
 };
 

@@ -81,10 +81,6 @@ TextBuffer buffer_new() {
   return b;
 }
 
-void buffer_free(TextBuffer& b) {
-  b = TextBuffer{};
-}
-
 void buffer_clear(TextBuffer& b) {
   b.fresh = 0;
   b.repeats.clear();

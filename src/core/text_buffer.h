@@ -86,7 +86,6 @@ inline void buffer_commit(TextBuffer& b, std::size_t n) {
 }
 
 TextBuffer buffer_new();
-void buffer_free(TextBuffer& b);
 void buffer_clear(TextBuffer& b);
 
 // The whole text, spelled out.

@@ -3,15 +3,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 
 namespace tobrel {
 
 inline constexpr int TICKS_PER_WHOLE = 96;
 
-// The bar position `length` ticks after `pos`. No stream holds a negative length; one from a caller
-// of its own only moves the position back.
+// The bar position `length` ticks after `pos`, both of them not negative.
 constexpr std::int64_t bar_position_after(std::int64_t pos, std::int64_t length) {
   const std::int64_t after = pos + length;
   // Only a note longer than a bar needs the division. Whether one ends a bar or crosses into the
@@ -23,9 +20,6 @@ constexpr std::int64_t bar_position_after(std::int64_t pos, std::int64_t length)
 
 // The longest length a stream can hold: a long length byte with 0x7E after it.
 inline constexpr int MAX_STREAM_LENGTH = 382;
-
-// A percent sign and any 32-bit number, zero-terminated; callers pass an area of this size.
-inline constexpr int LENGTH_TEXT_SIZE = 16;
 
 // The text of one length, at most a percent sign and three digits, with room for a tie mark after
 // it: eight bytes, stored whole with one store.
@@ -70,19 +64,5 @@ inline constexpr std::array<std::array<LengthText, MAX_STREAM_LENGTH + 1>, 2> LE
   }
   return texts;
 }();
-
-// The text of a length outside the table: a percent sign and the number.
-std::string_view format_other_length(std::int32_t length, char (&out)[LENGTH_TEXT_SIZE]);
-
-// Writes the text for `length` ticks, zero-terminated, into `out` and returns it. Only lengths of
-// the table come from it; the area has room for every other length.
-inline std::string_view format_length(bool ticks, std::int32_t length,
-                                      char (&out)[LENGTH_TEXT_SIZE]) {
-  if (length < 0 || length > MAX_STREAM_LENGTH) return format_other_length(length, out);
-  const LengthText& t = LENGTH_TEXTS[ticks ? 1 : 0][static_cast<std::size_t>(length)];
-  std::memcpy(out, t.text, sizeof t.text);
-  out[t.size] = '\0';
-  return {out, t.size};
-}
 
 }  // namespace tobrel

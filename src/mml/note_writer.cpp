@@ -80,8 +80,7 @@ void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, 
   write_one_by_one(c, note, ending, bar_space);
 }
 
-// Moves the bar position on by `length` ticks, which is not negative; true when it lands on a bar
-// line.
+// Moves the bar position on by `length` ticks; true when it lands on a bar line.
 bool move_bar(Converter& c, int length) {
   c.walk.bar_pos = static_cast<std::int32_t>(bar_position_after(c.walk.bar_pos, length));
   return c.walk.bar_pos == 0;
@@ -95,7 +94,7 @@ bool move_bar(Converter& c, int length) {
 // Inside a brace group a note is written by its name alone; lengths, ties and bar spaces are the
 // brace close's.
 void write_name_in_brace(Converter& c, int note, int length) {
-  if (length <= 0) {
+  if (length == 0) {
     write_zero_length(c, note);
     return;
   }
@@ -106,15 +105,6 @@ void write_name_in_brace(Converter& c, int note, int length) {
 [[gnu::noinline]] void write_in_brace(Converter& c, int note, int length) {
   if (note >= 0) write_name_in_brace(c, note + c.walk.brace_offset, length);
   write_name_in_brace(c, note, length);
-}
-
-// A length that no stream holds, from a caller of its own.
-[[gnu::noinline]] void write_other_length(Converter& c, int note, int length) {
-  const NoteInfo info = note_info(note);
-  if (info.moves && info.octave != c.walk.octave) change_octave(c, info.octave);
-  char area[LENGTH_TEXT_SIZE];
-  emit(c, note_name(note), format_length(c.ticks, length, area), tie_mark(c));
-  advance_bar(c, length);
 }
 
 const LengthText& ending_of(const Converter& c, int length) {
@@ -132,10 +122,8 @@ void write_note(Converter& c, int note, int length) {
   if (!c.writes_text) return;
   if (c.walk.in_brace) {
     write_in_brace(c, note, length);
-  } else if (length <= 0) {
+  } else if (length == 0) {
     write_zero_length(c, note);
-  } else if (length > MAX_STREAM_LENGTH) {
-    write_other_length(c, note, length);
   } else {
     write_pieces(c, note_info(note), ending_of(c, length), move_bar(c, length));
   }
@@ -146,12 +134,6 @@ void write_brace_close(Converter& c) {
   c.walk.in_brace = false;
   const bool bar_space = move_bar(c, length);
   if (!c.writes_text) return;
-  if (length < 0 || length > MAX_STREAM_LENGTH) {  // a length that no stream sets
-    char area[LENGTH_TEXT_SIZE];
-    emit(c, "}"sv, format_length(c.ticks, length, area), tie_mark(c));
-    if (bar_space) emit(c, BAR_SPACE);
-    return;
-  }
   write_pieces(c, BRACE_CLOSE_NOTE, ending_of(c, length), bar_space);
 }
 

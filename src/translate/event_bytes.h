@@ -1,32 +1,148 @@
-// The classes of the bytes that begin an event of a stream.
+// The table of the bytes that begin an event of a stream: for each byte its name, the operands
+// that follow it and how its text is made. The walker's full way dispatches on it and checks the
+// operands of each event against it, and the quick path's class tests use its bytes; the tests
+// hold the song builder's names, the fuzz dictionary and the README's table of bytes to it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string_view>
 
 namespace tobrel {
 
-inline constexpr std::uint8_t TERMINATOR = 0x00;
-// Bytes 0x01 to 0x7E set the length of the notes that follow; this one takes it from the next.
-inline constexpr std::uint8_t LONG_LENGTH = 0x7F;
-inline constexpr std::uint8_t FIRST_NOTE = 0x80;
-inline constexpr std::uint8_t FIRST_COMMAND = 0xE0;
+// How the walker handles an event, and so how its text is made.
+enum class Event : std::uint8_t {
+  terminator,     // ends the stream, or one pass of a called stream
+  length,         // the byte is the current length
+  long_length,    // the current length from the operand
+  note,           // a note, or in call mode the call of a pattern
+  rest,           // a note in all but its byte
+  quantize,       // the letter and a value computed from the operand
+  end_with_loop,  // ends a part's stream, naming where its loop begins
+  call,           // walks the stream at the target count times
+  loop_open,      // the letter; the loop's count is kept for the close
+  loop_close,     // the letter and the count of the open
+  value,          // the letter and the operands as read, separated by commas
+  note_command,   // a note named by the operand
+  brace_offset,   // the companion's distance for the notes of brace groups
+  brace_open,     // the letter; the notes that follow are written by name
+  brace_close,    // the letter with the group's length and tie mark
+  call_mode,      // the letter and the operand, which says whether note bytes call patterns
+  tie_on,         // every length is followed by "&" ...
+  tie_off,        // ... until this
+  octave_shift,   // "(" or ")" and the operand's magnitude
+  skip,           // operands skipped, no text
+};
+
+// What follows the byte: u8 and s8 are one byte, unsigned or signed, u16 a little-endian word.
+enum class Operands : std::uint8_t {
+  none,
+  u8,
+  s8,
+  u16,
+  u16_u8,  // a target and a count
+  four_u8,
+  s8_byte,  // a value and a byte skipped
+  one_byte,
+  two_bytes,
+};
+
+constexpr std::uint32_t operand_size(Operands operands) {
+  switch (operands) {
+    case Operands::none: return 0;
+    case Operands::u8:
+    case Operands::s8:
+    case Operands::one_byte: return 1;
+    case Operands::u16:
+    case Operands::s8_byte:
+    case Operands::two_bytes: return 2;
+    case Operands::u16_u8: return 3;
+    case Operands::four_u8: return 4;
+  }
+  return 0;
+}
+
+struct EventByte {
+  std::string_view name;
+  Event event = Event::skip;
+  Operands operands = Operands::none;
+  std::string_view letter;  // the text before the operands, for the events that write one
+};
+
+inline constexpr std::array<EventByte, 256> EVENT_BYTES = [] {
+  std::array<EventByte, 256> t{};
+  for (EventByte& e : t) e = {"ignored", Event::skip, Operands::none, ""};
+  t[0x00] = {"terminator", Event::terminator, Operands::none, ""};
+  for (int b = 0x01; b < 0x7F; ++b) t[static_cast<std::size_t>(b)] = {"length", Event::length, Operands::none, ""};
+  t[0x7F] = {"long_length", Event::long_length, Operands::u8, ""};
+  for (int b = 0x80; b < 0xE0; ++b) t[static_cast<std::size_t>(b)] = {"note", Event::note, Operands::none, ""};
+  t[0xE0] = {"rest", Event::rest, Operands::none, ""};
+  t[0xE1] = {"quantize", Event::quantize, Operands::u8, "q"};
+  t[0xE2] = {"end_with_loop", Event::end_with_loop, Operands::u16, ""};
+  t[0xE3] = {"call", Event::call, Operands::u16_u8, ""};
+  t[0xE4] = {"loop_open", Event::loop_open, Operands::u8, "["};
+  t[0xE5] = {"loop_close", Event::loop_close, Operands::none, "]"};
+  t[0xE6] = {"detune", Event::value, Operands::s8, "_"};
+  t[0xE7] = {"tempo", Event::value, Operands::u8, "T"};
+  t[0xE8] = {"instrument", Event::value, Operands::u8, "@"};
+  t[0xE9] = {"volume", Event::value, Operands::u8, "V"};
+  t[0xEA] = {"envelope", Event::value, Operands::four_u8, "E"};
+  t[0xEB] = {"detune_d", Event::value, Operands::s8, "D"};
+  t[0xEC] = {"note_command", Event::note_command, Operands::u8, ""};
+  t[0xED] = {"brace_offset", Event::brace_offset, Operands::s8_byte, ""};
+  t[0xEE] = {"brace_open", Event::brace_open, Operands::none, "{"};
+  t[0xEF] = {"brace_close", Event::brace_close, Operands::none, "}"};
+  t[0xF0] = {"call_mode", Event::call_mode, Operands::u8, "="};
+  t[0xF1] = {"register", Event::value, Operands::four_u8, "Y"};
+  t[0xF2] = {"skip_one", Event::skip, Operands::one_byte, ""};
+  for (int b = 0xF3; b <= 0xF5; ++b) {
+    t[static_cast<std::size_t>(b)] = {"skip_two", Event::skip, Operands::two_bytes, ""};
+  }
+  t[0xF6] = {"loop_break", Event::value, Operands::none, ":"};
+  t[0xF8] = {"tie_on", Event::tie_on, Operands::none, ""};
+  t[0xF9] = {"tie_off", Event::tie_off, Operands::none, ""};
+  t[0xFA] = {"fine_volume", Event::value, Operands::u8, "v"};
+  t[0xFB] = {"octave_shift", Event::octave_shift, Operands::s8, ""};
+  return t;
+}();
+
+// The events of the bytes alone, the table the walker dispatches on: one byte for each.
+inline constexpr std::array<Event, 256> EVENTS = [] {
+  std::array<Event, 256> events{};
+  for (std::size_t b = 0; b < events.size(); ++b) events[b] = EVENT_BYTES[b].event;
+  return events;
+}();
+
+// The first byte of the table with the name; a name not in it does not compile where a constant
+// is needed.
+constexpr std::uint8_t event_byte(std::string_view name) {
+  for (std::size_t b = 0; b < EVENT_BYTES.size(); ++b) {
+    if (EVENT_BYTES[b].name == name) return static_cast<std::uint8_t>(b);
+  }
+  throw std::invalid_argument("no event byte of that name");
+}
+
+inline constexpr std::uint8_t TERMINATOR = event_byte("terminator");
+inline constexpr std::uint8_t LONG_LENGTH = event_byte("long_length");
+inline constexpr std::uint8_t FIRST_NOTE = event_byte("note");
 // The first command, the rest, is a note in all but its byte.
-inline constexpr std::uint8_t REST_BYTE = FIRST_COMMAND;
+inline constexpr std::uint8_t REST_BYTE = event_byte("rest");
+inline constexpr std::uint8_t END_WITH_LOOP = event_byte("end_with_loop");
+inline constexpr std::uint8_t BRACE_OPEN = event_byte("brace_open");
+inline constexpr std::uint8_t BRACE_CLOSE = event_byte("brace_close");
+inline constexpr std::uint8_t TIE_ON = event_byte("tie_on");
+inline constexpr std::uint8_t TIE_OFF = event_byte("tie_off");
+
 // The length of a long length byte, from the byte `d` after it: 0x7F to 0x17E ticks.
 constexpr int long_length(std::uint8_t d) {
   return d >= LONG_LENGTH ? d : d + 256;
 }
 
-// The command that ends a part's stream and names where its loop begins, in the two bytes after it.
-inline constexpr std::uint8_t END_WITH_LOOP = 0xE2;
-
-// The commands that shape notes: a brace group around notes, and ties on the notes between.
-inline constexpr std::uint8_t BRACE_OPEN = 0xEE;
-inline constexpr std::uint8_t BRACE_CLOSE = 0xEF;
-inline constexpr std::uint8_t TIE_ON = 0xF8;
-inline constexpr std::uint8_t TIE_OFF = 0xF9;
-
 // A note byte b is note b - 116, so 0x80 is note 12, c in octave 0.
 inline constexpr int NOTE_BYTE_BIAS = 116;
+
+// The note bytes call the patterns 0 to 95 in call mode.
+inline constexpr int CALLED_PATTERN_COUNT = REST_BYTE - FIRST_NOTE;
 
 }  // namespace tobrel

@@ -36,8 +36,8 @@ static_assert(std::all_of(BYTE_NOTES.begin(), BYTE_NOTES.end() - 1,
               !BYTE_NOTES.back().moves);
 
 // What the quick path does with note bytes and rests: it passes them by in a walk that writes no
-// text, leaves them to the full way (pattern calls, a line break that is due, a length outside
-// the table), or writes them, inside a brace group or not. The walker picks the mode before each
+// text, leaves them to the full way (pattern calls, a line break that is due, a note before any
+// length), or writes them, inside a brace group or not. The walker picks the mode before each
 // stretch of quick events; a stretch that writes goes from one of its two modes to the other at
 // each brace open and close. Each mode's loop is compiled for it, with only its own state in use.
 enum class QuickMode { pass, leave, write, write_in_brace };
@@ -49,8 +49,7 @@ inline constexpr bool writes(QuickMode mode) {
 inline QuickMode quick_mode(const Converter& c) {
   const WalkState& w = c.walk;
   if (!c.writes_text) return QuickMode::pass;
-  if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length < 1 ||
-      w.cur_length > MAX_STREAM_LENGTH) {
+  if (w.force_break || (w.call_mode & CALL_MODE_PATTERNS) != 0 || w.cur_length == 0) {
     return QuickMode::leave;
   }
   return w.in_brace ? QuickMode::write_in_brace : QuickMode::write;
@@ -208,8 +207,7 @@ bool put_brace(QuickState& q, std::uint8_t b) {
     if (q.out >= q.limit) return false;
     *q.out++ = '{';
     q.in_brace = true;
-  } else if (b != BRACE_CLOSE || q.brace_length < 0 || q.brace_length > MAX_STREAM_LENGTH ||
-             !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
+  } else if (b != BRACE_CLOSE || !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
     return false;
   } else {
     q.in_brace = false;
