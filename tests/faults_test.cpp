@@ -83,6 +83,24 @@ TEST(Faults, EachFaultStopsAtTheFaultyPart) {
   }
 }
 
+// Every event whose operands the file ends within, one byte short or more, names the first byte
+// past the end; the table of event bytes says how many operands each takes.
+TEST(Faults, OperandsCutShortAtTheEndOfTheFile) {
+  for (int b = 0; b < 256; ++b) {
+    const auto size =
+        static_cast<int>(operand_size(EVENT_BYTES[static_cast<std::size_t>(b)].operands));
+    for (int given = 0; given < size; ++given) {
+      Song song;
+      song.header({"A"}).label("A").bytes({b});
+      for (int k = 0; k < given; ++k) song.bytes({1});
+      const Conversion result = convert(song.build());
+      EXPECT_EQ(result.fault, "unexpected end of file in part A (index 0) at offset " +
+                                  std::to_string(song.size()))
+          << "byte " << b << " with " << given << " of " << size << " operand bytes";
+    }
+  }
+}
+
 TEST(Faults, TenFramesStillFit) {
   const Conversion result = with_faulty_part([](Song& s) {
     for (int i = 0; i < 10; ++i) s.bytes({op::LOOP_OPEN, 2});

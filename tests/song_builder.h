@@ -10,44 +10,47 @@
 #include <utility>
 #include <vector>
 
+// Relative, so that every program built with the builder finds it without the library's folders.
+#include "../src/translate/event_bytes.h"
+
 namespace tobrel::testing {
 
-// Command bytes by what they do.
+// Event bytes by what they do, from the walker's table of event bytes.
 namespace op {
-inline constexpr std::uint8_t END = 0x00;
-inline constexpr std::uint8_t LONG_LENGTH = 0x7F;
-inline constexpr std::uint8_t REST = 0xE0;
-inline constexpr std::uint8_t QUANTIZE = 0xE1;
-inline constexpr std::uint8_t END_WITH_LOOP = 0xE2;
-inline constexpr std::uint8_t CALL = 0xE3;
-inline constexpr std::uint8_t LOOP_OPEN = 0xE4;
-inline constexpr std::uint8_t LOOP_CLOSE = 0xE5;
-inline constexpr std::uint8_t DETUNE = 0xE6;
-inline constexpr std::uint8_t TEMPO = 0xE7;
-inline constexpr std::uint8_t INSTRUMENT = 0xE8;
-inline constexpr std::uint8_t VOLUME = 0xE9;
-inline constexpr std::uint8_t ENVELOPE = 0xEA;
-inline constexpr std::uint8_t DETUNE_D = 0xEB;
-inline constexpr std::uint8_t NOTE = 0xEC;
-inline constexpr std::uint8_t BRACE_OFFSET = 0xED;
-inline constexpr std::uint8_t BRACE_OPEN = 0xEE;
-inline constexpr std::uint8_t BRACE_CLOSE = 0xEF;
-inline constexpr std::uint8_t MODE = 0xF0;
-inline constexpr std::uint8_t REGISTER = 0xF1;
-inline constexpr std::uint8_t LOOP_BREAK = 0xF6;
-inline constexpr std::uint8_t TIE_ON = 0xF8;
-inline constexpr std::uint8_t TIE_OFF = 0xF9;
-inline constexpr std::uint8_t FINE_VOLUME = 0xFA;
-inline constexpr std::uint8_t OCTAVE_SHIFT = 0xFB;
+inline constexpr std::uint8_t END = event_byte("terminator");
+inline constexpr std::uint8_t LONG_LENGTH = event_byte("long_length");
+inline constexpr std::uint8_t REST = event_byte("rest");
+inline constexpr std::uint8_t QUANTIZE = event_byte("quantize");
+inline constexpr std::uint8_t END_WITH_LOOP = event_byte("end_with_loop");
+inline constexpr std::uint8_t CALL = event_byte("call");
+inline constexpr std::uint8_t LOOP_OPEN = event_byte("loop_open");
+inline constexpr std::uint8_t LOOP_CLOSE = event_byte("loop_close");
+inline constexpr std::uint8_t DETUNE = event_byte("detune");
+inline constexpr std::uint8_t TEMPO = event_byte("tempo");
+inline constexpr std::uint8_t INSTRUMENT = event_byte("instrument");
+inline constexpr std::uint8_t VOLUME = event_byte("volume");
+inline constexpr std::uint8_t ENVELOPE = event_byte("envelope");
+inline constexpr std::uint8_t DETUNE_D = event_byte("detune_d");
+inline constexpr std::uint8_t NOTE = event_byte("note_command");
+inline constexpr std::uint8_t BRACE_OFFSET = event_byte("brace_offset");
+inline constexpr std::uint8_t BRACE_OPEN = event_byte("brace_open");
+inline constexpr std::uint8_t BRACE_CLOSE = event_byte("brace_close");
+inline constexpr std::uint8_t MODE = event_byte("call_mode");
+inline constexpr std::uint8_t REGISTER = event_byte("register");
+inline constexpr std::uint8_t LOOP_BREAK = event_byte("loop_break");
+inline constexpr std::uint8_t TIE_ON = event_byte("tie_on");
+inline constexpr std::uint8_t TIE_OFF = event_byte("tie_off");
+inline constexpr std::uint8_t FINE_VOLUME = event_byte("fine_volume");
+inline constexpr std::uint8_t OCTAVE_SHIFT = event_byte("octave_shift");
 }  // namespace op
 
 // The note byte of note number n (60 is c in octave 4).
 constexpr std::uint8_t note(int n) {
-  return static_cast<std::uint8_t>(n + 116);
+  return static_cast<std::uint8_t>(n + NOTE_BYTE_BIAS);
 }
 // The note byte that calls pattern k in call mode.
 constexpr std::uint8_t pattern_call(int k) {
-  return static_cast<std::uint8_t>(0x80 + k);
+  return static_cast<std::uint8_t>(FIRST_NOTE + k);
 }
 
 class Song {

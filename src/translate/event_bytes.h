@@ -74,9 +74,11 @@ inline constexpr std::array<EventByte, 256> EVENT_BYTES = [] {
   std::array<EventByte, 256> t{};
   for (EventByte& e : t) e = {"ignored", Event::skip, Operands::none, ""};
   t[0x00] = {"terminator", Event::terminator, Operands::none, ""};
-  for (int b = 0x01; b < 0x7F; ++b) t[static_cast<std::size_t>(b)] = {"length", Event::length, Operands::none, ""};
+  for (int b = 0x01; b < 0x7F; ++b)
+    t[static_cast<std::size_t>(b)] = {"length", Event::length, Operands::none, ""};
   t[0x7F] = {"long_length", Event::long_length, Operands::u8, ""};
-  for (int b = 0x80; b < 0xE0; ++b) t[static_cast<std::size_t>(b)] = {"note", Event::note, Operands::none, ""};
+  for (int b = 0x80; b < 0xE0; ++b)
+    t[static_cast<std::size_t>(b)] = {"note", Event::note, Operands::none, ""};
   t[0xE0] = {"rest", Event::rest, Operands::none, ""};
   t[0xE1] = {"quantize", Event::quantize, Operands::u8, "q"};
   t[0xE2] = {"end_with_loop", Event::end_with_loop, Operands::u16, ""};

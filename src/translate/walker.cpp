@@ -121,7 +121,9 @@ bool walk_event(Converter& c, std::span<const std::uint8_t> image, std::uint32_t
       write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.walk.cur_length);
       return true;
     }
-    case Event::brace_offset: c.walk.brace_offset = static_cast<std::int8_t>(operands[0]); return true;
+    case Event::brace_offset:
+      c.walk.brace_offset = static_cast<std::int8_t>(operands[0]);
+      return true;
     case Event::brace_open:
       emit(c, e.letter);
       c.walk.in_brace = true;

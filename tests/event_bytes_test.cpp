@@ -1,0 +1,146 @@
+// The table of event bytes against the other places that list the bytes: the fuzz dictionary and
+// the README's table of bytes. (The song builder's names come from the table itself.)
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "translate/event_bytes.h"
+
+namespace tobrel {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The bytes of a dictionary value: characters as they stand, "\xHH" escapes as bytes.
+std::vector<std::uint8_t> dictionary_bytes(const std::string& value) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, 2, "\\x") == 0) {
+      bytes.push_back(static_cast<std::uint8_t>(std::stoi(value.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      bytes.push_back(static_cast<std::uint8_t>(value[i]));
+    }
+  }
+  return bytes;
+}
+
+// The longest name of the table that the entry's name is, or begins with and a "_"; "" for none.
+std::string event_named_by(const std::string& entry) {
+  std::string found;
+  for (const EventByte& e : EVENT_BYTES) {
+    const std::string name(e.name);
+    if ((entry == name || entry.rfind(name + "_", 0) == 0) && name.size() > found.size()) {
+      found = name;
+    }
+  }
+  return found;
+}
+
+TEST(EventBytes, FuzzDictionaryEntriesAreWholeEventsOfTheTable) {
+  const std::regex entry(R"re(^([a-z0-9_]+)="(.*)"$)re");
+  std::istringstream lines(read_file(TOBREL_SOURCE_DIR "/fuzz/tobrel.dict"));
+  std::set<std::string> named;
+  int entries = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (line.empty() || line[0] == '#') continue;
+    ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
+    ++entries;
+    const std::string name = m[1];
+    const std::vector<std::uint8_t> bytes = dictionary_bytes(m[2]);
+    if (name.rfind("header_", 0) == 0) continue;
+    const std::string event = event_named_by(name);
+    if (!event.empty()) {
+      named.insert(event);
+      EXPECT_EQ(EVENT_BYTES[bytes.at(0)].name, event) << name;
+      EXPECT_EQ(bytes.size(), 1 + operand_size(EVENT_BYTES[bytes[0]].operands)) << name;
+    } else {
+      // A sequence: every event whole, with its operands.
+      std::size_t at = 0;
+      while (at < bytes.size()) at += 1 + operand_size(EVENT_BYTES[bytes[at]].operands);
+      EXPECT_EQ(at, bytes.size()) << name;
+    }
+  }
+  EXPECT_GT(entries, 0);
+  for (const EventByte& e : EVENT_BYTES) {
+    EXPECT_EQ(named.count(std::string(e.name)), 1U) << "no entry for " << e.name;
+  }
+}
+
+// How the README says an event's operands, for each layout.
+Operands operands_of(const std::string& words) {
+  const std::pair<const char*, Operands> forms[] = {
+      {"u16 target, u8 count", Operands::u16_u8},
+      {"s8 k, one byte skipped", Operands::s8_byte},
+      {"four u8", Operands::four_u8},
+      {"u16", Operands::u16},
+      {"u8", Operands::u8},
+      {"s8", Operands::s8},
+      {"one byte", Operands::one_byte},
+      {"two bytes", Operands::two_bytes},
+  };
+  for (const auto& [form, operands] : forms) {
+    if (words.rfind(form, 0) == 0) return operands;
+  }
+  EXPECT_EQ(words, "") << "operands the test does not know";
+  return Operands::none;
+}
+
+// Each row names its bytes (`E7`, `F3`, `F4`, `F5` or `01`–`7E`), their operands and their text,
+// which opens with the table's letter where it has one.
+TEST(EventBytes, ReadmeTableOfBytesMatchesTheTable) {
+  const std::string readme = read_file(TOBREL_SOURCE_DIR "/README.md");
+  const std::regex row(R"re(^\| (`[0-9A-F]{2}`[^|]*)\| ([^|]*)\| (.*) \|$)re");
+  const std::regex byte_or_range("`([0-9A-F]{2})`(–`([0-9A-F]{2})`)?");
+  std::map<int, int> rows_of_byte;
+  std::istringstream lines(readme);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    const std::string bytes = m[1];
+    std::string words = m[2];
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    const std::string text = m[3];
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), byte_or_range);
+         it != std::sregex_iterator(); ++it) {
+      const int first = std::stoi((*it)[1], nullptr, 16);
+      const int last = (*it)[3].matched ? std::stoi((*it)[3], nullptr, 16) : first;
+      for (int b = first; b <= last; ++b) {
+        const EventByte& e = EVENT_BYTES[static_cast<std::size_t>(b)];
+        ++rows_of_byte[b];
+        EXPECT_EQ(operands_of(words), e.operands) << line;
+        if (!e.letter.empty()) {
+          std::string mark(1, '`');
+          mark.append(e.letter).push_back('`');
+          EXPECT_EQ(text.compare(0, mark.size(), mark), 0) << line;
+        }
+      }
+    }
+  }
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(rows_of_byte[b], 1) << "byte " << b;
+}
+
+// The walker's class tests use the bytes the table names.
+TEST(EventBytes, ClassesOfTheTable) {
+  for (int b = 0; b < 256; ++b) {
+    const Event event = EVENT_BYTES[static_cast<std::size_t>(b)].event;
+    EXPECT_EQ(event == Event::length, b > TERMINATOR && b < LONG_LENGTH) << b;
+    EXPECT_EQ(event == Event::note, b >= FIRST_NOTE && b < REST_BYTE) << b;
+  }
+}
+
+}  // namespace
+}  // namespace tobrel
