@@ -7,7 +7,7 @@
 # The songs: tests/corpus; the songs the tests write (TOBREL_SEED_DIR), when BUILD holds the test
 # program; the benchmark songs, when BUILD holds bench/make_bench_songs; and the inputs of each
 # further folder, such as a fuzz corpus. Seeds and fuzz inputs begin with a byte of options,
-# which is dropped: the rest is the song.
+# which is dropped: the rest is the song. A file of a folder named *.zek is a song as it stands.
 set -euo pipefail
 if [ $# -lt 3 ]; then
   echo "usage: $0 OLD_PROGRAM NEW_PROGRAM BUILD [INPUT_FOLDER...]" >&2
@@ -36,7 +36,10 @@ for dir in "$@"; do
   for f in "$dir"/*; do
     [ -f "$f" ] || continue
     n=$((n + 1))
-    tail -c +2 "$f" >"$work/songs/input-$n"
+    case $f in
+      *.zek) cp "$f" "$work/songs/input-$n.zek" ;;
+      *) tail -c +2 "$f" >"$work/songs/input-$n" ;;
+    esac
   done
 done
 

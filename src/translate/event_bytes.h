@@ -70,43 +70,62 @@ struct EventByte {
   std::string_view letter;  // the text before the operands, for the events that write one
 };
 
+// The bytes from `first` to `last` begin the same event.
+struct EventRange {
+  std::uint8_t first;
+  std::uint8_t last;
+  EventByte event;
+};
+
+inline constexpr EventRange EVENT_RANGES[] = {
+    {0x00, 0x00, {"terminator", Event::terminator, Operands::none, ""}},
+    {0x01, 0x7E, {"length", Event::length, Operands::none, ""}},
+    {0x7F, 0x7F, {"long_length", Event::long_length, Operands::u8, ""}},
+    {0x80, 0xDF, {"note", Event::note, Operands::none, ""}},
+    {0xE0, 0xE0, {"rest", Event::rest, Operands::none, ""}},
+    {0xE1, 0xE1, {"quantize", Event::quantize, Operands::u8, "q"}},
+    {0xE2, 0xE2, {"end_with_loop", Event::end_with_loop, Operands::u16, ""}},
+    {0xE3, 0xE3, {"call", Event::call, Operands::u16_u8, ""}},
+    {0xE4, 0xE4, {"loop_open", Event::loop_open, Operands::u8, "["}},
+    {0xE5, 0xE5, {"loop_close", Event::loop_close, Operands::none, "]"}},
+    {0xE6, 0xE6, {"detune", Event::value, Operands::s8, "_"}},
+    {0xE7, 0xE7, {"tempo", Event::value, Operands::u8, "T"}},
+    {0xE8, 0xE8, {"instrument", Event::value, Operands::u8, "@"}},
+    {0xE9, 0xE9, {"volume", Event::value, Operands::u8, "V"}},
+    {0xEA, 0xEA, {"envelope", Event::value, Operands::four_u8, "E"}},
+    {0xEB, 0xEB, {"detune_d", Event::value, Operands::s8, "D"}},
+    {0xEC, 0xEC, {"note_command", Event::note_command, Operands::u8, ""}},
+    {0xED, 0xED, {"brace_offset", Event::brace_offset, Operands::s8_byte, ""}},
+    {0xEE, 0xEE, {"brace_open", Event::brace_open, Operands::none, "{"}},
+    {0xEF, 0xEF, {"brace_close", Event::brace_close, Operands::none, "}"}},
+    {0xF0, 0xF0, {"call_mode", Event::call_mode, Operands::u8, "="}},
+    {0xF1, 0xF1, {"register", Event::value, Operands::four_u8, "Y"}},
+    {0xF2, 0xF2, {"skip_one", Event::skip, Operands::one_byte, ""}},
+    {0xF3, 0xF5, {"skip_two", Event::skip, Operands::two_bytes, ""}},
+    {0xF6, 0xF6, {"loop_break", Event::value, Operands::none, ":"}},
+    {0xF7, 0xF7, {"ignored", Event::skip, Operands::none, ""}},
+    {0xF8, 0xF8, {"tie_on", Event::tie_on, Operands::none, ""}},
+    {0xF9, 0xF9, {"tie_off", Event::tie_off, Operands::none, ""}},
+    {0xFA, 0xFA, {"fine_volume", Event::value, Operands::u8, "v"}},
+    {0xFB, 0xFB, {"octave_shift", Event::octave_shift, Operands::s8, ""}},
+    {0xFC, 0xFF, {"ignored", Event::skip, Operands::none, ""}},
+};
+
+// The event of every byte, from the ranges, which cover each byte once.
 inline constexpr std::array<EventByte, 256> EVENT_BYTES = [] {
-  std::array<EventByte, 256> t{};
-  for (EventByte& e : t) e = {"ignored", Event::skip, Operands::none, ""};
-  t[0x00] = {"terminator", Event::terminator, Operands::none, ""};
-  for (int b = 0x01; b < 0x7F; ++b)
-    t[static_cast<std::size_t>(b)] = {"length", Event::length, Operands::none, ""};
-  t[0x7F] = {"long_length", Event::long_length, Operands::u8, ""};
-  for (int b = 0x80; b < 0xE0; ++b)
-    t[static_cast<std::size_t>(b)] = {"note", Event::note, Operands::none, ""};
-  t[0xE0] = {"rest", Event::rest, Operands::none, ""};
-  t[0xE1] = {"quantize", Event::quantize, Operands::u8, "q"};
-  t[0xE2] = {"end_with_loop", Event::end_with_loop, Operands::u16, ""};
-  t[0xE3] = {"call", Event::call, Operands::u16_u8, ""};
-  t[0xE4] = {"loop_open", Event::loop_open, Operands::u8, "["};
-  t[0xE5] = {"loop_close", Event::loop_close, Operands::none, "]"};
-  t[0xE6] = {"detune", Event::value, Operands::s8, "_"};
-  t[0xE7] = {"tempo", Event::value, Operands::u8, "T"};
-  t[0xE8] = {"instrument", Event::value, Operands::u8, "@"};
-  t[0xE9] = {"volume", Event::value, Operands::u8, "V"};
-  t[0xEA] = {"envelope", Event::value, Operands::four_u8, "E"};
-  t[0xEB] = {"detune_d", Event::value, Operands::s8, "D"};
-  t[0xEC] = {"note_command", Event::note_command, Operands::u8, ""};
-  t[0xED] = {"brace_offset", Event::brace_offset, Operands::s8_byte, ""};
-  t[0xEE] = {"brace_open", Event::brace_open, Operands::none, "{"};
-  t[0xEF] = {"brace_close", Event::brace_close, Operands::none, "}"};
-  t[0xF0] = {"call_mode", Event::call_mode, Operands::u8, "="};
-  t[0xF1] = {"register", Event::value, Operands::four_u8, "Y"};
-  t[0xF2] = {"skip_one", Event::skip, Operands::one_byte, ""};
-  for (int b = 0xF3; b <= 0xF5; ++b) {
-    t[static_cast<std::size_t>(b)] = {"skip_two", Event::skip, Operands::two_bytes, ""};
+  std::array<EventByte, 256> table{};
+  std::array<bool, 256> covered{};
+  for (const EventRange& range : EVENT_RANGES) {
+    for (int b = range.first; b <= range.last; ++b) {
+      if (covered[static_cast<std::size_t>(b)]) throw std::logic_error("a byte in two ranges");
+      covered[static_cast<std::size_t>(b)] = true;
+      table[static_cast<std::size_t>(b)] = range.event;
+    }
   }
-  t[0xF6] = {"loop_break", Event::value, Operands::none, ":"};
-  t[0xF8] = {"tie_on", Event::tie_on, Operands::none, ""};
-  t[0xF9] = {"tie_off", Event::tie_off, Operands::none, ""};
-  t[0xFA] = {"fine_volume", Event::value, Operands::u8, "v"};
-  t[0xFB] = {"octave_shift", Event::octave_shift, Operands::s8, ""};
-  return t;
+  for (const bool c : covered) {
+    if (!c) throw std::logic_error("a byte in no range");
+  }
+  return table;
 }();
 
 // The events of the bytes alone, the table the walker dispatches on: one byte for each.
