@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,17 +49,17 @@ std::string event_named_by(const std::string& entry) {
 }
 
 TEST(EventBytes, FuzzDictionaryEntriesAreWholeEventsOfTheTable) {
-  const std::regex entry(R"re(^([a-z0-9_]+)="(.*)"$)re");
   std::istringstream lines(read_file(TOBREL_SOURCE_DIR "/fuzz/tobrel.dict"));
   std::set<std::string> named;
   int entries = 0;
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
     if (line.empty() || line[0] == '#') continue;
-    ASSERT_TRUE(std::regex_match(line, m, entry)) << line;
+    const std::size_t equals = line.find("=\"");
+    ASSERT_TRUE(equals != std::string::npos && line.back() == '"') << line;
     ++entries;
-    const std::string name = m[1];
-    const std::vector<std::uint8_t> bytes = dictionary_bytes(m[2]);
+    const std::string name = line.substr(0, equals);
+    const std::vector<std::uint8_t> bytes =
+        dictionary_bytes(line.substr(equals + 2, line.size() - equals - 3));
     if (name.rfind("header_", 0) == 0) continue;
     const std::string event = event_named_by(name);
     if (!event.empty()) {
@@ -103,21 +102,30 @@ Operands operands_of(const std::string& words) {
 // which opens with the table's letter where it has one.
 TEST(EventBytes, ReadmeTableOfBytesMatchesTheTable) {
   const std::string readme = read_file(TOBREL_SOURCE_DIR "/README.md");
-  const std::regex row(R"re(^\| (`[0-9A-F]{2}`[^|]*)\| ([^|]*)\| (.*) \|$)re");
-  const std::regex byte_or_range("`([0-9A-F]{2})`(–`([0-9A-F]{2})`)?");
   std::map<int, int> rows_of_byte;
   std::istringstream lines(readme);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, row)) continue;
-    const std::string bytes = m[1];
-    std::string words = m[2];
+    // "| bytes | operands | text |", the bytes in backticks.
+    const std::size_t second = line.find(" | ", 2);
+    const std::size_t third = second == std::string::npos ? second : line.find("| ", second + 3);
+    if (line.rfind("| `", 0) != 0 || third == std::string::npos || line.size() < third + 4 ||
+        line.compare(line.size() - 2, 2, " |") != 0) {
+      continue;
+    }
+    const std::string bytes = line.substr(2, second - 2);
+    std::string words = line.substr(second + 3, third - second - 3);
     while (!words.empty() && words.back() == ' ') words.pop_back();
-    const std::string text = m[3];
-    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), byte_or_range);
-         it != std::sregex_iterator(); ++it) {
-      const int first = std::stoi((*it)[1], nullptr, 16);
-      const int last = (*it)[3].matched ? std::stoi((*it)[3], nullptr, 16) : first;
+    const std::string text = line.substr(third + 2, line.size() - third - 4);
+    // Each byte, or range of bytes (`01`–`7E`), in backticks.
+    for (std::size_t at = bytes.find('`'); at != std::string::npos && at + 3 < bytes.size();
+         at = bytes.find('`', at + 4)) {
+      const int first = std::stoi(bytes.substr(at + 1, 2), nullptr, 16);
+      int last = first;
+      const std::string dash = "–`";
+      if (bytes.compare(at + 4, dash.size(), dash) == 0) {
+        at += 4 + dash.size() - 1;
+        last = std::stoi(bytes.substr(at + 1, 2), nullptr, 16);
+      }
       for (int b = first; b <= last; ++b) {
         const EventByte& e = EVENT_BYTES[static_cast<std::size_t>(b)];
         ++rows_of_byte[b];
