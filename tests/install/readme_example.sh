@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the README's library example (its first `c` block) as the README says, against an install
+# of BUILD in a prefix that is not the system's: through pkg-config found by PKG_CONFIG_PATH, with
+# an rpath, and run without LD_LIBRARY_PATH. It must print what the program prints with -c100,
+# with the same status and diagnostic, and then say what it kept in memory.
+#   tests/install/readme_example.sh BUILD
+# Exits with 77 when pkg-config or a C compiler is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath "$1")
+command -v pkg-config >/dev/null || { echo "pkg-config not found: example check skipped"; exit 77; }
+command -v cc >/dev/null || { echo "no C compiler: example check skipped"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+awk '/^```c$/ {inside = 1; next} inside && /^```/ {exit} inside {print}' "$root/README.md" \
+  >"$work/to_mml.c"
+[ -s "$work/to_mml.c" ] || { echo "FAIL: the README holds no c block"; exit 1; }
+
+PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name tobrel.pc)")
+export PKG_CONFIG_PATH
+# shellcheck disable=SC2046  # the flags are words
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/to_mml" "$work/to_mml.c" \
+  $(pkg-config --cflags --libs tobrel) -Wl,-rpath,"$(pkg-config --variable=libdir tobrel)"
+
+# A song cut off inside its header, which has no text before its fault.
+head -c 3 "$root/examples/demo.zek" >"$work/broken.zek"
+failed=0
+for song in "$root/examples/demo.zek" "$work/broken.zek"; do
+  set +e
+  "$build/tobrel" -c100 "$song" >"$work/want.out" 2>"$work/want.err"
+  want=$?
+  env -u LD_LIBRARY_PATH "$work/to_mml" "$song" >"$work/got.out" 2>"$work/got.err"
+  got=$?
+  set -e
+  if [ "$want" -eq 0 ]; then
+    echo "$(wc -c <"$work/want.out") bytes in memory: converted" >>"$work/want.err"
+  else
+    echo "0 bytes in memory: malformed" >>"$work/want.err"
+  fi
+  if [ "$got" -ne "$want" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
+    ! cmp -s "$work/want.err" "$work/got.err"; then
+    echo "FAIL: the README's example on $song: status $got (want $want)"
+    diff "$work/want.err" "$work/got.err" || true
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "the README's example builds as it says and prints what the program prints"
+exit "$failed"
