@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web page: the library compiled to WebAssembly with emscripten, and the page's files,
-# into BUILD/site, a folder that any static file server serves as it is.
+# Builds the web page and the npm package: the library compiled to WebAssembly with emscripten,
+# the package that holds it in BUILD/package, packed as BUILD/tobrel-VERSION.tgz (with npm), and
+# the page's files with the package's module in BUILD/site, a folder that any static file server
+# serves as it is.
 # Usage: scripts/build_web.sh [BUILD]   (BUILD is build-web unless given)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +12,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DTOBREL_TESTS=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target tobrel_site
+cmake --build "$build" -j"$(nproc)" --target tobrel_web
 echo "page built in $build/site"
+tarball=$(ls -t "$build"/tobrel-*.tgz 2>/dev/null | head -1)
+echo "package: ${tarball:-"not packed (npm is missing)"}"

@@ -1,6 +1,7 @@
 // Writes the songs that the page's browser test converts: `make_web_songs DIR` makes a malformed
 // song, a song with a part whose letter is the byte 0, one whose title is in Shift_JIS, a file that
-// is no song at all and a shorter heavy benchmark song.
+// is no song at all, a shorter heavy benchmark song, and a song whose text the wasm heap cannot
+// hold.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +58,28 @@ std::vector<std::uint8_t> not_a_song() {
 // three times in a row, though never here.
 constexpr int WEB_HEAVY_VERSES = 6;
 
+// Twelve parts that call one phrase 255 * 255 * 12 times each: 476 MB of text with the default
+// options, 1.44 GB with -c0 -t, each part under the limit of a stream's text and the whole under
+// the limit of events. Converted into memory with -c0 -t in the wasm heap of 2 GiB, whose block of
+// text would have to double to 2 GiB, it runs out of memory.
+std::vector<std::uint8_t> too_large_song() {
+  constexpr int PARTS = 12;
+  std::vector<std::string> parts;
+  for (int k = 0; k < PARTS; ++k) parts.push_back(tobrel::testing::numbered("p", k));
+  Song s;
+  s.header(parts, "", "title");
+  for (const std::string& part : parts) s.label(part).call("verse", 255).bytes({op::END});
+  s.label("verse").call("riff", 255).bytes({op::END});
+  s.label("riff").call("phrase", 12).bytes({op::END});
+  s.label("phrase");
+  tobrel::testing::Dice dice(3);
+  int length = 0;
+  tobrel::testing::melody(s, dice, 2, 55, length);
+  s.bytes({op::END});
+  s.label("title").text("Too large");
+  return s.build();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +93,7 @@ int main(int argc, char** argv) {
       write_song_file(dir + "/zero_letter.zek", zero_letter_song()) &&
       write_song_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
       write_song_file(dir + "/not_a_song.png", not_a_song()) &&
-      write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song(WEB_HEAVY_VERSES));
+      write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song(WEB_HEAVY_VERSES)) &&
+      write_song_file(dir + "/too_large.zek", too_large_song());
   return ok ? 0 : 1;
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the npm package's test: builds the package with emscripten into BUILD (its tarball is
+# BUILD/tobrel-VERSION.tgz), writes the test's songs into BUILD/songs and runs package_test.mjs
+# under `node --test`. Exits 77, the skip status, when emscripten, node or npm are missing, unless
+# TOBREL_REQUIRE_WEB=1.
+# Usage: run_package_test.sh BUILD TOBREL MAKE_WEB_SONGS MAKE_BENCH_SONGS
+set -euo pipefail
+build=$1 tobrel=$2 make_web_songs=$3 make_bench_songs=$4
+web=$(cd "$(dirname "$0")/.." && pwd)
+
+missing=()
+command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
+command -v node >/dev/null || missing+=("node")
+command -v npm >/dev/null || missing+=("npm")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "package test skipped, missing: ${missing[*]}"
+  if [ "${TOBREL_REQUIRE_WEB:-0}" = 1 ]; then
+    echo "TOBREL_REQUIRE_WEB=1: the package test must run"
+    exit 1
+  fi
+  exit 77
+fi
+
+"$web/../scripts/build_web.sh" "$build"
+mkdir -p "$build/songs"
+"$make_web_songs" "$build/songs"
+"$make_bench_songs" "$build/songs"
+tarball=$(ls -t "$build"/tobrel-*.tgz | head -1)
+TOBREL_TARBALL=$tarball TOBREL=$tobrel TOBREL_SONGS=$build/songs \
+  TOBREL_DEMO=$web/../examples/demo.zek TOBREL_WORK=$build \
+  exec node --test "$web/test/package_test.mjs"
