@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_songs.h"
 #include "nested_calls.h"
 #include "run_program.h"
 #include "sanitized.h"
@@ -166,6 +167,9 @@ TEST(CommandLine, Version) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "tobrel " TOBREL_VERSION "\n");
   EXPECT_EQ(run.err, "");
+  const ProgramRun full = run_program({"--version"}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "tobrel: cannot write standard output: No space left on device\n");
 }
 
 TEST(CommandLine, FilesThatCannotBeRead) {
@@ -180,6 +184,51 @@ TEST(CommandLine, FilesThatCannotBeRead) {
   EXPECT_EQ(directory.status, 1);
   EXPECT_EQ(directory.out, "");
   EXPECT_EQ(directory.err, folder + ": Is a directory\n");
+}
+
+// What the file is, the system says before it is read: a directory, or a file too large to be a
+// song, is refused at once, without making room for the size it reports (here more than the
+// program may take).
+TEST(CommandLine, FilesRefusedBeforeTheyAreRead) {
+  if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
+  constexpr std::size_t LIMIT = std::size_t{64} << 20;
+  const std::string folder = temp_folder("folder");
+  const ProgramRun directory = run_program({folder}, "", LIMIT);
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, folder + ": Is a directory\n");
+
+  // A sparse file of 2 GiB: past the largest song by one byte.
+  const std::string huge = temp_file("huge.zek", {});
+  ASSERT_EQ(truncate(temp_path(huge).c_str(), off_t{1} << 31), 0);
+  const ProgramRun large = run_program({huge}, "", LIMIT);
+  EXPECT_EQ(large.status, 1);
+  EXPECT_EQ(large.out, "");
+  EXPECT_EQ(large.err, huge + ": File too large\n");
+}
+
+// A name with a control character is quoted for the shell in every diagnostic; any other name,
+// spaces, quotes and bytes past ASCII included, stands as it is.
+TEST(CommandLine, NamesWithControlCharactersAreQuoted) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } missing[] = {
+      {"a\nb.zek", "'a'$'\\n''b.zek'"},
+      {"\x1b[31mred.zek", "''$'\\033''[31mred.zek'"},
+      {"tab\t\r.zek\x7f", "'tab'$'\\t\\r''.zek'$'\\177'"},
+      {"it's\n", "'it'\\''s'$'\\n'"},
+      {"plain name's \xc3\xa9.zek", "plain name's \xc3\xa9.zek"},
+  };
+  for (const auto& k : missing) {
+    const ProgramRun run = run_program({k.name});
+    EXPECT_EQ(run.status, 1) << k.shown;
+    EXPECT_EQ(run.err, k.shown + ": No such file or directory\n");
+  }
+  const std::string empty = temp_file("new\nline.zek", {});
+  const ProgramRun malformed = run_program({empty});
+  EXPECT_EQ(malformed.status, 2);
+  EXPECT_EQ(malformed.err,
+            "'new'$'\\n''line.zek': unexpected end of file in the header at offset 0\n");
 }
 
 TEST(CommandLine, MalformedSongs) {
@@ -252,7 +301,7 @@ TEST(CommandLine, FileLargerThanSixtyFourKibibytesIsLoadedWhole) {
 // The pipe is opened for reading too, which never waits for a reader on Linux; so a program
 // that stops reading early fails the test instead of holding it up.
 void feed_pipe(const std::string& pipe, const std::vector<std::uint8_t>& bytes) {
-  const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+  const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::size_t written = 0;
@@ -280,10 +329,18 @@ TEST(CommandLine, SongFromAPipeIsLoadedWhole) {
   expect_loaded_whole(run, entries);
 }
 
-TEST(CommandLine, FullDiskIsAFailure) {
-  const ProgramRun run = run_program({song_file()}, "/dev/full");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "tobrel: cannot write standard output: No space left on device\n");
+// The reason is the system's, from the write that failed, for a text held in the stream's buffer
+// to the end and for one written out while the conversion runs.
+TEST(CommandLine, FailedWritesGiveTheSystemsReason) {
+  const std::string wide = temp_file("wide.zek", wide_song());
+  for (const std::string& file : {song_file(), wide}) {
+    const ProgramRun full = run_program({file}, "/dev/full");
+    EXPECT_EQ(full.status, 1) << file;
+    EXPECT_EQ(full.err, "tobrel: cannot write standard output: No space left on device\n") << file;
+    const ProgramRun closed = run_program_into_closed_pipe({file});
+    EXPECT_EQ(closed.status, 1) << file;
+    EXPECT_EQ(closed.err, "tobrel: cannot write standard output: Broken pipe\n") << file;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,10 +61,12 @@ std::string temp_link(const std::string& name, const std::string& target) {
   return name;
 }
 
-ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path,
-                       std::size_t address_space) {
-  const std::filesystem::path out =
-      out_path.empty() ? temp_dir() / "stdout" : std::filesystem::path(out_path);
+namespace {
+
+// Runs the program with standard output on `out_fd`, standard error into a file, and returns its
+// exit status and error text; SIGPIPE ignored when `ignore_sigpipe`.
+ProgramRun spawn(const std::vector<std::string>& args, int out_fd, std::size_t address_space,
+                 bool ignore_sigpipe) {
   const std::filesystem::path err = temp_dir() / "stderr";
   std::vector<char*> argv;
   std::string exe = TOBREL_EXE;
@@ -73,20 +76,42 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (chdir(temp_dir().c_str()) != 0) _exit(126);
     const rlimit limit{address_space, address_space};
     if (address_space > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    if (ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                    out_path.empty() ? read_file(out.string()) : "", read_file(err.string())};
+  return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "",
+                    read_file(err.string())};
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path,
+                       std::size_t address_space) {
+  const std::filesystem::path out =
+      out_path.empty() ? temp_dir() / "stdout" : std::filesystem::path(out_path);
+  const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ProgramRun run = spawn(args, out_fd, address_space, false);
+  close(out_fd);
+  if (out_path.empty()) run.out = read_file(out.string());
+  return run;
+}
+
+ProgramRun run_program_into_closed_pipe(const std::vector<std::string>& args) {
+  int ends[2];
+  if (pipe(ends) != 0) std::abort();
+  close(ends[0]);
+  ProgramRun run = spawn(args, ends[1], 0, true);
+  close(ends[1]);
+  return run;
 }
 
 }  // namespace tobrel::testing

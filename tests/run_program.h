@@ -18,6 +18,10 @@ struct ProgramRun {
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& out_path = "",
                        std::size_t address_space = 0);
 
+// Standard output is a pipe that nobody reads any more, and SIGPIPE is ignored, so that writing to
+// it fails with EPIPE.
+ProgramRun run_program_into_closed_pipe(const std::vector<std::string>& args);
+
 // The whole file, as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 

@@ -11,26 +11,39 @@
 
 #include "cli/command_line.h"
 #include "cli/load.h"
+#include "cli/quote.h"
 #include "tobrel/tobrel.h"
 
 namespace tobrel {
 
 namespace {
 
+// The first failure of writing standard output, with the system's reason for it, kept from the
+// call that failed: what runs after it (the library's cleanup, the final flush) may change errno.
+struct StdoutWriter {
+  int error = 0;
+};
+
+void note_failure(StdoutWriter& writer) {
+  if (writer.error == 0) writer.error = errno != 0 ? errno : EIO;
+}
+
 // A failed write stops the conversion: nothing after it could reach the file either.
-int write_stdout(void* /*context*/, const char* bytes, std::size_t size) {
-  return std::fwrite(bytes, 1, size, stdout) == size ? 0 : 1;
+int write_stdout(void* context, const char* bytes, std::size_t size) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, stdout) == size) return 0;
+  note_failure(*static_cast<StdoutWriter*>(context));
+  return 1;
 }
 
 // A full disk must not pass for a finished conversion.
-bool output_failed() {
+bool output_failed(StdoutWriter& writer) {
   errno = 0;
-  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  if (failed) {
-    std::fprintf(stderr, "tobrel: cannot write standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) note_failure(writer);
+  if (writer.error != 0) {
+    std::fprintf(stderr, "tobrel: cannot write standard output: %s\n", std::strerror(writer.error));
   }
-  return failed;
+  return writer.error != 0;
 }
 
 int out_of_memory() {
@@ -43,13 +56,14 @@ int convert_file(const CommandLine& line) {
   if (!load_image(line.file_name, image)) return STATUS_CANNOT_READ;
   tobrel_fault fault;
   fault.size = sizeof fault;
+  StdoutWriter writer;
   const tobrel_status status =
-      tobrel_convert(image.data(), image.size(), &line.options, write_stdout, nullptr, &fault);
-  if (output_failed()) return STATUS_CANNOT_READ;
+      tobrel_convert(image.data(), image.size(), &line.options, write_stdout, &writer, &fault);
+  if (output_failed(writer)) return STATUS_CANNOT_READ;
   switch (status) {
     case TOBREL_OK: return 0;
     case TOBREL_MALFORMED:
-      std::fprintf(stderr, "%s: %s\n", line.file_name, fault.message);
+      std::fprintf(stderr, "%s: %s\n", diagnostic_name(line.file_name).c_str(), fault.message);
       return STATUS_MALFORMED;
     case TOBREL_NO_MEMORY: return out_of_memory();
     case TOBREL_STOPPED:       // only after a failed write, which output_failed has reported
@@ -66,7 +80,12 @@ int run(int argc, const char* const* argv) {
   const CommandLine line = scan_arguments(argc, argv);
   switch (line.action) {
     case CommandLine::Action::usage: print_usage(); return STATUS_USAGE;
-    case CommandLine::Action::version: std::printf("tobrel %s\n", tobrel_version()); return 0;
+    case CommandLine::Action::version: {
+      StdoutWriter writer;
+      errno = 0;
+      if (std::printf("tobrel %s\n", tobrel_version()) < 0) note_failure(writer);
+      return output_failed(writer) ? STATUS_CANNOT_READ : 0;
+    }
     case CommandLine::Action::convert: break;
   }
   try {

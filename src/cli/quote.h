@@ -1,0 +1,13 @@
+// File names as diagnostics show them.
+#pragma once
+
+#include <string>
+
+namespace tobrel {
+
+// The name as it is, unless it holds a control character (a line feed, an escape, ...), which
+// would split the diagnostic's one line or reach the terminal raw: such a name is quoted for the
+// shell, as GNU tools quote it, 'a'$'\n''b.zek', so that it can be pasted back.
+std::string diagnostic_name(const char* name);
+
+}  // namespace tobrel
