@@ -2,6 +2,7 @@
  * to standard output, and reports a malformed song on standard error, like the tobrel program.
  * A second argument caps the text at that many bytes, as a service that converts songs from
  * strangers would. */
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -12,18 +13,23 @@ static int write_stdout(void* context, const char* bytes, size_t size) {
   return fwrite(bytes, 1, size, stdout) == size ? 0 : 1;
 }
 
-/* The whole file in a block of malloc's; NULL when it cannot be read. */
+/* The whole file in a block of malloc's; NULL, with errno saying why, when it cannot be read,
+ * also when memory runs out before its end: a part of a song is not the song. */
 static unsigned char* read_song(const char* name, size_t* size) {
   FILE* file = fopen(name, "rb");
   unsigned char* song = NULL;
   size_t capacity = 0;
+  int error = 0;
   *size = 0;
   if (file == NULL) return NULL;
   for (;;) {
     if (*size == capacity) {
       const size_t larger = capacity * 2 + 4096;
       unsigned char* grown = realloc(song, larger);
-      if (grown == NULL) break;
+      if (grown == NULL) {
+        error = ENOMEM;
+        break;
+      }
       song = grown;
       capacity = larger;
     }
@@ -31,11 +37,13 @@ static unsigned char* read_song(const char* name, size_t* size) {
     *size += n;
     if (n == 0) break;
   }
-  if (ferror(file)) {
-    free(song);
-    song = NULL;
-  }
+  if (error == 0 && ferror(file)) error = errno != 0 ? errno : EIO;
   fclose(file);
+  if (error != 0) {
+    free(song);
+    errno = error;
+    return NULL;
+  }
   return song;
 }
 

@@ -5,7 +5,8 @@
 # from a copy of the prefix that holds the static library only. Each build must print what the
 # program prints, on both streams, with the same status, for the demo song and a malformed one;
 # and, with a cap on the text, exactly the cap's first bytes of the program's text and the
-# status's words. The static builds must not need the shared library.
+# status's words; and, with too little memory for the song, nothing but the reason. The static
+# builds must not need the shared library.
 #   tests/install/check_install.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
 set -euo pipefail
@@ -88,6 +89,13 @@ compare_all "$demo" "$demo_size"
 echo "$demo: text limit reached" >"$work/want.err"
 want_status=1
 compare_all "$demo" "$cap"
+
+# A song larger than the memory the consumer may take: it says so and converts nothing.
+truncate -s 256M "$work/large.zek"
+: >"$work/want.out"
+echo "$work/large.zek: Cannot allocate memory" >"$work/want.err"
+want_status=1
+(ulimit -v 131072 && compare_all "$work/large.zek" && [ "$failed" -eq 0 ]) || failed=1
 
 [ "$failed" -eq 0 ] &&
   echo "the consumer, built four ways, prints what the program prints, and cuts the text at its cap"
