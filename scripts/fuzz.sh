@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz target with clang in build-fuzz/, makes the seed corpus from the songs that the
-# tests convert, fuzzes for SECONDS (default 60), then converts every input of the corpus as the
-# library does and the plain way (without the cache of repeated passes, the quick path of notes and
-# the guessed loop points) and compares. New inputs are kept in build-fuzz/corpus,
-# findings in build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
-#   scripts/fuzz.sh 600 -fork=2     # ten minutes with two processes
+# Builds the fuzz targets with clang in build-fuzz/, makes the seed corpus from the songs that the
+# tests convert, and fuzzes each target for SECONDS (default 60): tobrel_fuzz, which checks the
+# converter's text, and tobrel_fuzz_api, which checks the promises of tobrel.h. Then it converts
+# every input of the first corpus as the library does and the plain way (without the cache of
+# repeated passes, the quick path of notes and the guessed loop points) and compares, and keeps the
+# inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth).
+# New inputs are kept in build-fuzz/corpus and build-fuzz/corpus-api, findings in
+# build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
+#   scripts/fuzz.sh 600 -fork=2     # ten minutes per target with two processes
 #   build-fuzz/fuzz/tobrel_fuzz build-fuzz/findings/crash-...   # replays one finding
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,16 +20,21 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 rm -rf "$build/seeds"
-mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
+mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-api" "$build/findings"
 TOBREL_SEED_DIR="$PWD/$build/seeds" "$build/tests/tobrel_tests" >/dev/null
 echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
 
 # A song may handle up to 2^28 events; written out as text, without replays, that is 10 s here and
 # nearly two minutes under the sanitizers, twice per input: only a run past that is a hang.
 # Inputs past 4 KiB add little but time.
-"$build/fuzz/tobrel_fuzz" -max_total_time="$seconds" -timeout=300 -max_len=4096 \
-  -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
-  "$build/corpus" "$build/seeds"
+for target in tobrel_fuzz tobrel_fuzz_api; do
+  corpus=$build/corpus
+  [ "$target" = tobrel_fuzz ] || corpus=$build/corpus-api
+  echo "+ $target for $seconds s"
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=300 -max_len=4096 \
+    -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
+    "$corpus" "$build/seeds"
+done
 
 # The shortcuts (the cache of repeated passes, the quick path) must change no conversion, of any
 # song the fuzzer kept.
@@ -37,6 +45,15 @@ compare() {
   }
 }
 export -f compare
-find "$build/corpus" "$build/seeds" -type f -print0 |
+find "$build/corpus" "$build/corpus-api" "$build/seeds" -type f -print0 |
   xargs -0 -P "$(nproc)" -I{} bash -c 'compare "$@"' _ "$build" {}
-echo "plain way: $(find "$build/corpus" "$build/seeds" -type f | wc -l) inputs convert the same without the shortcuts"
+echo "plain way: $(find "$build/corpus" "$build/corpus-api" "$build/seeds" -type f | wc -l) inputs convert the same without the shortcuts"
+
+# The inputs that take the longest per byte, converted as the library does: the worst songs the
+# fuzzer found, for bench/cache_worth.
+rm -rf "$build/slowest"
+mkdir -p "$build/slowest"
+find "$build/corpus" "$build/corpus-api" -type f -print0 |
+  xargs -0 -n 64 -P 4 "$build/fuzz/tobrel_replay" --time | sort -rn | sed -n 1,8p |
+  while read -r _ input; do cp "$input" "$build/slowest/"; done
+echo "slowest: $(find "$build/slowest" -type f | wc -l) inputs in $build/slowest"
