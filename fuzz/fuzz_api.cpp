@@ -1,6 +1,7 @@
 // The fuzz target of the public interface: it sees only tobrel.h, as any caller does, and checks
 // the header's promises for any song and options. The input is laid out as for the other target;
-// the options byte's four high bits, which pick no option, choose where a write function stops.
+// the options byte's four high bits, which pick no option, choose where a write function stops,
+// and the cap on the text.
 // A broken promise aborts with a message, which libFuzzer reports like a crash.
 #include <cstdint>
 #include <cstdio>
@@ -19,15 +20,18 @@ namespace {
   std::abort();
 }
 
-// A record with every byte set, so that a byte the library leaves alone shows.
+// A record of this layout's size with every other byte set, so that a byte the library leaves
+// alone shows.
 tobrel_fault unwritten_fault() {
   tobrel_fault fault;
   std::memset(&fault, 0xA5, sizeof fault);
+  fault.size = sizeof fault;
   return fault;
 }
 
 bool cleared(const tobrel_fault& fault) {
-  const tobrel_fault zero{};
+  tobrel_fault zero{};
+  zero.size = sizeof zero;
   return std::memcmp(&fault, &zero, sizeof fault) == 0;
 }
 
@@ -113,10 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TOBREL_MALFORMED:
     case TOBREL_STOPPED:
     case TOBREL_NO_MEMORY:
-    case TOBREL_BAD_ARGUMENT: break;
+    case TOBREL_BAD_ARGUMENT:
+    case TOBREL_TEXT_LIMIT: break;
     default: broken("the status is one of the enum's");
   }
-  if (whole.status == TOBREL_STOPPED || whole.status == TOBREL_BAD_ARGUMENT) {
+  if (whole.status == TOBREL_STOPPED || whole.status == TOBREL_BAD_ARGUMENT ||
+      whole.status == TOBREL_TEXT_LIMIT) {
     broken("a song converts, whole or up to its fault");
   }
   check_fault(whole);
@@ -137,5 +143,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     broken("a stopped conversion wrote exactly the text up to the stop");
   }
   check_fault(cut);
+
+  // A cap of that many bytes: the text cut there, unless it is the whole text. (A cap of 0 is no
+  // cap.)
+  if (some.stop_at == 0) return 0;
+  tobrel_options capped = options;
+  capped.max_text = some.stop_at;
+  const Result limited = in_memory(song, capped);
+  const bool cut_off = some.stop_at < whole.text.size();
+  if (limited.status != (cut_off ? TOBREL_TEXT_LIMIT : whole.status) ||
+      limited.text != whole.text.substr(0, some.stop_at)) {
+    broken("a cap on the text gives exactly its first bytes, and the text limit's status");
+  }
+  check_fault(limited);
   return 0;
 }
