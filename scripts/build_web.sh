@@ -9,6 +9,13 @@ cd "$(dirname "$0")/.."
 build=${1:-build-web}
 # Debian's emscripten runs its tools with the system's node, which finds its modules only here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# The page's zip library, as web/deps/package-lock.json pins it: installed once, also when the
+# browser test and the package test start their builds together.
+installed=web/deps/node_modules/fflate/package.json
+if [ ! -f "$installed" ]; then
+  (flock 9 && { [ -f "$installed" ] || (cd web/deps && npm ci --no-audit --no-fund >/dev/null); }) \
+    9>"${TMPDIR:-/tmp}/tobrel-web-deps.lock"
+fi
 mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DTOBREL_TESTS=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }

@@ -11,7 +11,10 @@ missing=()
 command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
 command -v chromium >/dev/null || missing+=("chromium")
 command -v node >/dev/null || missing+=("node")
-[ -d "$web/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/)")
+# The page's zip library, which scripts/build_web.sh installs with npm when it is missing.
+[ -d "$web/deps/node_modules/fflate" ] || command -v npm >/dev/null || missing+=("npm")
+[ -d "$web/test/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/test/)")
+command -v python3 >/dev/null || missing+=("python3")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "browser test skipped, missing: ${missing[*]}"
   if [ "${TOBREL_REQUIRE_WEB:-0}" = 1 ]; then
