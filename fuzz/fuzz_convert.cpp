@@ -207,9 +207,10 @@ void check_parts_alone(const fuzzing::Options& options, const std::vector<std::u
   if (!read_header(c)) broken("a converted song's header reads");
   c.text = buffer_new();
   std::size_t end = out.size();
+  LoopGuess guess;
   for (int i = c.part_count - 1; i >= 0; --i) {
     if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
-    if (!write_part_block(c, i)) broken("a part of a converted song converts on its own");
+    if (!write_part_block(c, guess, i)) broken("a part of a converted song converts on its own");
     const std::string block = sink.take();
     check_block(block, part_letter(i), options.columns);
     if (block.size() > end || out.compare(end - block.size(), block.size(), block) != 0) {

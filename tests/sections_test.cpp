@@ -163,15 +163,13 @@ Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect
   Conversion result{};
   Converter c;
   c.image = image;
-  c.expect_loop = expect_loop;
-  c.loop_distance = distance;
-  c.distance_repeats = distance.has_value();
   c.out = {[](void* context, const char* bytes, std::size_t size) {
              static_cast<std::string*>(context)->append(bytes, size);
              return 0;
            },
            &result.out};
-  result.status = convert_song(c) == Status::ok ? 0 : 2;
+  result.status =
+      convert_song(c, {expect_loop, distance, distance.has_value()}) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   return result;
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,15 +58,6 @@ struct Converter {
   std::uint32_t event_at = 0;
   std::uint64_t events = 0;
   bool writes_text = true;
-  // What the parts written so far tell of the next one's loop point, where the bytes before the
-  // next part do not: see write_part_block. Songs tend to loop in all their parts or in none, so
-  // the part written last tells whether the next is likely to have one; songs are made to be played
-  // on and on, so the first part is expected to loop. Parts often open alike: when the last two
-  // looped at the same distance from their starts, the next is likely to loop at that distance from
-  // its own.
-  bool expect_loop = true;
-  std::optional<std::int32_t> loop_distance;  // of the part written last, when it looped
-  bool distance_repeats = false;              // the part before it looped at the same distance
   PassCache passes;
   // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
   // interface always replays.

@@ -2,13 +2,11 @@
 // ends without a fault, so a faulty stream prints nothing of itself and nothing after it.
 #include "document/sections.h"
 
-#include <optional>
 #include <string>
 
 #include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/names.h"
-#include "translate/event_bytes.h"
 #include "translate/walker.h"
 
 namespace tobrel {
@@ -89,46 +87,6 @@ std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   return loop_point;
 }
 
-// Marks "learn the loop point first", where no loop point is guessed.
-constexpr std::int32_t LEARN_FIRST = -1;
-
-// A part's stream usually ends where the next part's begins. When the end-with-loop command ends
-// it there, its operand is the loop point to guess.
-std::optional<std::int32_t> loop_point_at_end(const Converter& c, int index, std::uint16_t start) {
-  for (auto k = static_cast<std::size_t>(index) + 1; k < c.part_starts.size(); ++k) {
-    const std::uint32_t next = c.part_starts[k];
-    if (next == 0) continue;
-    std::uint8_t command = 0;
-    std::uint8_t low = 0;
-    std::uint8_t high = 0;
-    if (next < start + 3u || !byte_at(c.image, next - 3, command) || command != END_WITH_LOOP ||
-        !byte_at(c.image, next - 2, low) || !byte_at(c.image, next - 1, high)) {
-      return std::nullopt;
-    }
-    return low | high << 8;
-  }
-  return std::nullopt;
-}
-
-// The loop point the part is walked with at once, or LEARN_FIRST.
-std::int32_t guess_loop_point(const Converter& c, int index, std::uint16_t start) {
-  if (const std::optional<std::int32_t> at_end = loop_point_at_end(c, index, start)) {
-    return *at_end;
-  }
-  if (!c.expect_loop) return 0;
-  if (!c.distance_repeats || !c.loop_distance) return LEARN_FIRST;
-  const std::int64_t guess = std::int64_t{start} + *c.loop_distance;
-  return guess > 0 && guess <= UINT16_MAX ? static_cast<std::int32_t>(guess) : LEARN_FIRST;
-}
-
-void remember_loop_point(Converter& c, std::uint16_t start, std::int32_t loop_point) {
-  c.expect_loop = loop_point != 0;
-  std::optional<std::int32_t> distance;
-  if (loop_point != 0) distance = loop_point - start;
-  c.distance_repeats = distance && distance == c.loop_distance;
-  c.loop_distance = distance;
-}
-
 // A part that ends with the end-with-loop command is walked twice: once to learn its loop point,
 // then for its text, marking the loop point where the walk reaches it. The parts before tell
 // when a guess is likely to be right (none after a part that did not loop): then the text is
@@ -136,9 +94,11 @@ void remember_loop_point(Converter& c, std::uint16_t start, std::int32_t loop_po
 // with the guess unmarked when it never reached it, or with 0 after marking it: unless that is the
 // guess, the part is walked again with it. So it is too when the walk met the text limit, which
 // the marker could move.
-bool write_part_block(Converter& c, int index) {
+bool write_part_block(Converter& c, LoopGuess& guess, int index) {
   const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
-  std::int32_t loop_point = c.guess_loop_points ? guess_loop_point(c, index, start) : LEARN_FIRST;
+  std::int32_t loop_point = c.guess_loop_points
+                                ? guess_loop_point(guess, c.image, c.part_starts, index, start)
+                                : LEARN_FIRST;
   if (loop_point == LEARN_FIRST) {
     loop_point = find_loop_point(c, index, start);
     walk_for_text(c, index, start, loop_point);
@@ -156,7 +116,7 @@ bool write_part_block(Converter& c, int index) {
       walk_for_text(c, index, start, loop_point);
     }
   }
-  remember_loop_point(c, start, loop_point);
+  remember_loop_point(guess, start, loop_point);
   if (c.fault.what != nullptr) return fail_in(c, part_label(index));
   return print_text(c, "\n\n");
 }

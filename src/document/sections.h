@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/converter.h"
+#include "document/loop_guess.h"
 
 namespace tobrel {
 
@@ -12,6 +13,6 @@ bool write_pattern_section(Converter& c);
 
 // The block of part `index`, walked twice so that its loop point can be marked. Returns false like
 // write_pattern_section.
-bool write_part_block(Converter& c, int index);
+bool write_part_block(Converter& c, LoopGuess& guess, int index);
 
 }  // namespace tobrel
