@@ -13,8 +13,7 @@ namespace tobrel {
 namespace {
 
 // A page: more than most streams' text takes, and small enough to come from the heap the C library
-// starts with. A first room of 64 KiB made the heap of a small song grow by one more call to the
-// system, which cost the typical song 1.6 % of its time.
+// starts with, so that a small song's heap needs no further call to the system.
 constexpr std::size_t INITIAL_CAPACITY = std::size_t{1} << 12;
 
 // Shorter repeats are copied: a copy this small costs less than the extra write that a reference

@@ -248,7 +248,7 @@ template <QuickMode MODE>
 
 // The quick events from `cursor` on, with the state loaded before and put back after them.
 // The cursor is a reference, which the stores of the text might change as far as the compiler can
-// tell: a copy of it stays in a register.
+// tell: the walk moves a copy of it.
 template <QuickMode MODE>
 void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
                           std::uint32_t& cursor) {
@@ -273,7 +273,7 @@ void walk_quick_events_as(Converter& c, std::span<const std::uint8_t> image,
 }
 
 // The quick events ahead, in the mode the walk is in. Inlined into the walker's loop; each mode's
-// stretch is a function of its own, whose few locals stay in registers, and a stretch that writes
+// stretch is a function of its own, with only the state that mode uses, and a stretch that writes
 // starts in the mode of the brace group it is in. The byte ahead is looked at first: after a
 // command, another is as likely as a note.
 [[gnu::always_inline]] inline void walk_quick_events(Converter& c,
