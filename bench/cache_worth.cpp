@@ -71,8 +71,8 @@ Timing convert_once(const Input& input, bool replay) {
   Converter c;
   c.columns = input.options.columns;
   c.ticks = input.options.ticks;
-  c.replay_passes = replay;
-  c.image = input.song;
+  c.shortcuts.replay_passes = replay;
+  c.song.image = input.song;
   c.out = {[](void*, const char*, std::size_t) { return 0; }, nullptr};
   const auto start = std::chrono::steady_clock::now();
   const Status status = convert_song(c);

@@ -60,7 +60,7 @@ void set_up(Converter& c, const fuzzing::Options& options, const std::vector<std
             Sink& sink) {
   c.columns = options.columns;
   c.ticks = options.ticks;
-  c.image = image;
+  c.song.image = image;
   c.out = sink.output();
 }
 
@@ -208,8 +208,8 @@ void check_parts_alone(const fuzzing::Options& options, const std::vector<std::u
   c.text = buffer_new();
   std::size_t end = out.size();
   LoopGuess guess;
-  for (int i = c.part_count - 1; i >= 0; --i) {
-    if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
+  for (int i = c.song.part_count - 1; i >= 0; --i) {
+    if (c.song.part_starts[static_cast<std::size_t>(i)] == 0) continue;
     if (!write_part_block(c, guess, i)) broken("a part of a converted song converts on its own");
     const std::string block = sink.take();
     check_block(block, part_letter(i), options.columns);

@@ -35,10 +35,10 @@ tobrel::Status convert(const std::vector<std::uint8_t>& input, bool plain, tobre
   tobrel::Converter c;
   c.columns = options.columns;
   c.ticks = options.ticks;
-  c.replay_passes = !plain;
-  c.quick_events = !plain;
-  c.guess_loop_points = !plain;
-  c.image = std::span(input).subspan(1);
+  c.shortcuts.replay_passes = !plain;
+  c.shortcuts.quick_events = !plain;
+  c.shortcuts.guess_loop_points = !plain;
+  c.song.image = std::span(input).subspan(1);
   c.out = out;
   const tobrel::Status status = tobrel::convert_song(c);
   if (fault != nullptr && c.fault.what != nullptr) *fault = tobrel::fault_line(c.fault);

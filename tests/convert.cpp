@@ -28,11 +28,11 @@ Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, 
   Converter c;
   c.columns = columns;
   c.ticks = ticks;
-  c.image = image;
+  c.song.image = image;
   c.out = {append, &result.out};
-  c.replay_passes = shortcuts;
-  c.quick_events = shortcuts;
-  c.guess_loop_points = shortcuts;
+  c.shortcuts.replay_passes = shortcuts;
+  c.shortcuts.quick_events = shortcuts;
+  c.shortcuts.guess_loop_points = shortcuts;
   result.status = convert_song(c) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   events = c.events;

@@ -286,7 +286,7 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
   const std::vector<std::uint8_t> image = song.build();
   StreamFixture f(PATTERN_SECTION);
-  f.c.image = image;
+  f.c.song.image = image;
   const auto remembered = [&f, &song](const char* stream) {
     reset_stream_state(f.c);
     f.c.walk.cur_length = 24;

@@ -162,7 +162,7 @@ Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect
                              std::optional<std::int32_t> distance = std::nullopt) {
   Conversion result{};
   Converter c;
-  c.image = image;
+  c.song.image = image;
   c.out = {[](void* context, const char* bytes, std::size_t size) {
              static_cast<std::string*>(context)->append(bytes, size);
              return 0;

@@ -52,7 +52,7 @@ tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_
     Converter c;
     c.columns = options.columns;
     c.ticks = options.ticks != 0;
-    c.image = {song, size};
+    c.song.image = {song, size};
     c.out = out;
     if (options.max_text != 0) c.out.room = options.max_text;
     const Status status = tobrel::convert_song(c);

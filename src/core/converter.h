@@ -1,5 +1,6 @@
-// The one working record of a conversion: options, the loaded song image, the header, the state
-// of the stream being walked and of the text emitter. Every operation of the program works on it.
+// The working record of a conversion, made of the parts its layers use: the options, the song
+// (its bytes and header), the state of the stream being walked and of its text, the shortcuts the
+// tests switch off, the output and the first fault.
 #pragma once
 
 #include <array>
@@ -28,20 +29,35 @@ inline constexpr std::int32_t DEFAULT_COLUMNS = 78;
 // The part index while the pattern section is written: its lines are never wrapped.
 inline constexpr std::int32_t PATTERN_SECTION = -1;
 
-struct Converter {
-  // Options.
-  std::int32_t columns = DEFAULT_COLUMNS;
-  bool ticks = false;
-
-  // The song file's bytes, unchanged; the caller owns them.
+// The song: the file's bytes, unchanged (the caller owns them), and its header. Offset 0 stands
+// for absent.
+struct SongFile {
   std::span<const std::uint8_t> image;
-
-  // Header. Offset 0 stands for absent.
   std::vector<std::uint16_t> part_starts;
   std::uint16_t pattern_table = 0;
   std::int32_t part_count = 0;
   std::uint16_t title = 0;
   std::uint16_t title2 = 0;
+};
+
+// The shortcuts of the walk, each of which the tests and the fuzz script switch off to compare the
+// conversion with the plain way; the library's interface always takes them.
+struct Shortcuts {
+  // Off, every pass of a called stream is walked.
+  bool replay_passes = true;
+  // Off, notes, rests, lengths, ties and brace groups take the full way of every other event, one
+  // by one, in the record.
+  bool quick_events = true;
+  // Off, every part that may loop is walked first for its loop point, without text.
+  bool guess_loop_points = true;
+};
+
+struct Converter {
+  // Options.
+  std::int32_t columns = DEFAULT_COLUMNS;
+  bool ticks = false;
+
+  SongFile song;
 
   // The part being written, or PATTERN_SECTION.
   std::int32_t part_index = 0;
@@ -59,15 +75,7 @@ struct Converter {
   std::uint64_t events = 0;
   bool writes_text = true;
   PassCache passes;
-  // Off, every pass is walked: the tests and the fuzz script compare the two ways. The library's
-  // interface always replays.
-  bool replay_passes = true;
-  // Off, notes, rests, lengths, ties and brace groups take the full way of every other event, one
-  // by one, in the record; compared like the cache.
-  bool quick_events = true;
-  // Off, every part that may loop is walked first for its loop point, without text; compared like
-  // the cache.
-  bool guess_loop_points = true;
+  Shortcuts shortcuts;
 
   Output out;
   Fault fault;

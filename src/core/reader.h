@@ -35,7 +35,7 @@ inline bool read_byte(Converter& c, std::span<const std::uint8_t> image, std::ui
 }
 
 inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
-  return read_byte(c, c.image, at, b);
+  return read_byte(c, c.song.image, at, b);
 }
 
 // The `size` operand bytes after the event byte at `at`, checked once to lie in the image: false,

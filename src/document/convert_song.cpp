@@ -20,8 +20,8 @@ Status convert_song(Converter& c, LoopGuess guess) {
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
   c.text = buffer_new();
   if (!write_pattern_section(c)) return stopped_early(c);
-  for (int i = 0; i < c.part_count; ++i) {
-    if (c.part_starts[static_cast<std::size_t>(i)] == 0) continue;
+  for (int i = 0; i < c.song.part_count; ++i) {
+    if (c.song.part_starts[static_cast<std::size_t>(i)] == 0) continue;
     if (!write_part_block(c, guess, i)) return stopped_early(c);
   }
   return Status::ok;

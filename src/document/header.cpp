@@ -10,12 +10,12 @@ bool read_header(Converter& c) {
   std::uint32_t at = 0;
   int count = read_u8(c, at);
   if (count == 0) count = read_u8(c, at);
-  c.part_count = count;
-  c.part_starts.assign(static_cast<std::size_t>(count), 0);
-  for (std::uint16_t& start : c.part_starts) start = read_u16(c, at);
-  c.pattern_table = read_u16(c, at);
-  c.title = read_u16(c, at);
-  c.title2 = read_u16(c, at);
+  c.song.part_count = count;
+  c.song.part_starts.assign(static_cast<std::size_t>(count), 0);
+  for (std::uint16_t& start : c.song.part_starts) start = read_u16(c, at);
+  c.song.pattern_table = read_u16(c, at);
+  c.song.title = read_u16(c, at);
+  c.song.title2 = read_u16(c, at);
   if (c.fault.what == nullptr) return true;
   c.fault.where = "the header";
   return false;

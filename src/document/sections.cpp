@@ -39,10 +39,10 @@ bool fail_in(Converter& c, std::string where) {
 }  // namespace
 
 bool write_pattern_section(Converter& c) {
-  if (c.pattern_table == 0) return true;
+  if (c.song.pattern_table == 0) return true;
   // Entries run to the end of the file; a last single byte makes no entry.
-  std::uint32_t at = c.pattern_table;
-  for (std::uint64_t k = 0; at + 2 <= c.image.size(); ++k) {
+  std::uint32_t at = c.song.pattern_table;
+  for (std::uint64_t k = 0; at + 2 <= c.song.image.size(); ++k) {
     const std::uint16_t start = read_u16(c, at);
     reset_stream_state(c);
     c.walk.call_mode = CALL_MODE_PATTERNS;
@@ -95,10 +95,11 @@ std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
 // guess, the part is walked again with it. So it is too when the walk met the text limit, which
 // the marker could move.
 bool write_part_block(Converter& c, LoopGuess& guess, int index) {
-  const std::uint16_t start = c.part_starts[static_cast<std::size_t>(index)];
-  std::int32_t loop_point = c.guess_loop_points
-                                ? guess_loop_point(guess, c.image, c.part_starts, index, start)
-                                : LEARN_FIRST;
+  const std::uint16_t start = c.song.part_starts[static_cast<std::size_t>(index)];
+  std::int32_t loop_point =
+      c.shortcuts.guess_loop_points
+          ? guess_loop_point(guess, c.song.image, c.song.part_starts, index, start)
+          : LEARN_FIRST;
   if (loop_point == LEARN_FIRST) {
     loop_point = find_loop_point(c, index, start);
     walk_for_text(c, index, start, loop_point);

@@ -17,12 +17,12 @@ void write_title_line(Converter& c, std::string_view head, const std::string& ti
 
 bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
   title.clear();
-  if (offset >= c.image.size()) {
+  if (offset >= c.song.image.size()) {
     set_fault(c, FAULT_TITLE_PAST_END, offset);
     return false;
   }
   for (std::uint32_t at = offset;;) {
-    if (at == c.image.size()) {
+    if (at == c.song.image.size()) {
       set_fault(c, FAULT_TITLE_UNTERMINATED, offset);
       return false;
     }
@@ -35,16 +35,16 @@ bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
 bool write_title_lines(Converter& c) {
   std::string first;
   std::string second;
-  if (c.title != 0 && !copy_title_text(c, c.title, first)) {
+  if (c.song.title != 0 && !copy_title_text(c, c.song.title, first)) {
     c.fault.where = "the first title";
     return false;
   }
-  if (c.title2 != 0 && !copy_title_text(c, c.title2, second)) {
+  if (c.song.title2 != 0 && !copy_title_text(c, c.song.title2, second)) {
     c.fault.where = "the second title";
     return false;
   }
-  if (c.title != 0) write_title_line(c, "#Title ", first);
-  if (c.title2 != 0) write_title_line(c, "#Title2 ", second);
+  if (c.song.title != 0) write_title_line(c, "#Title ", first);
+  if (c.song.title2 != 0) write_title_line(c, "#Title2 ", second);
   return !c.out.stopped;
 }
 

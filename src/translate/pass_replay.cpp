@@ -34,7 +34,7 @@ bool look_up(PassCache& cache) {
 }  // namespace
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
-  if (!c.replay_passes) return;
+  if (!c.shortcuts.replay_passes) return;
   OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (!look_up(c.passes)) {
     // Not remembered at its end either: the cache did not see where it began.
@@ -58,7 +58,7 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
 }
 
 void end_pass(Converter& c, std::uint32_t at) {
-  if (!c.replay_passes) return;
+  if (!c.shortcuts.replay_passes) return;
   const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
   if (open.known || pass_cache_size(c.passes) >= MAX_REMEMBERED_PASSES) return;
   pass_cache_add(c.passes, open.start,

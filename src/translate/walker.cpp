@@ -149,12 +149,12 @@ void request_line_break(Converter& c) {
 
 void walk_stream(Converter& c, std::uint32_t start) {
   std::uint32_t cursor = start;
-  const std::span<const std::uint8_t> image = c.image;
+  const std::span<const std::uint8_t> image = c.song.image;
   while (c.fault.what == nullptr) {
     // The cursor of the full way has its address taken; the quick events move a copy of it, which
     // the stores of the text cannot change.
     std::uint32_t at = cursor;
-    if (c.quick_events) walk_quick_events(c, image, at);
+    if (c.shortcuts.quick_events) walk_quick_events(c, image, at);
     cursor = at;
     if (!walk_event(c, image, cursor)) return;
   }
