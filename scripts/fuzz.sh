@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 
 build=build-fuzz
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTOBREL_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 

@@ -42,6 +42,8 @@ TEST(Api, DefaultOptionsAreTheProgramsDefaults) {
   tobrel_default_options(nullptr);
 }
 
+extern "C" const char* status_text_from_c(int status);  // c_caller.c
+
 TEST(Api, StatusText) {
   const std::vector<std::pair<int, const char*>> cases = {
       {TOBREL_OK, "converted"},
@@ -55,7 +57,7 @@ TEST(Api, StatusText) {
       {1 << 30, "unknown status"},
   };
   for (const auto& [status, text] : cases) {
-    EXPECT_STREQ(tobrel_status_text(static_cast<tobrel_status>(status)), text) << status;
+    EXPECT_STREQ(status_text_from_c(status), text) << status;
   }
 }
 

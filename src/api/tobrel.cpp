@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "api/sized_record.h"
 #include "core/converter.h"
@@ -97,7 +98,11 @@ const char* tobrel_version(void) {
 }
 
 const char* tobrel_status_text(tobrel_status status) {
-  switch (status) {
+  // A C caller may pass any int. Its bits are read as the integer they are: read as the enum,
+  // whose range in C++ holds only the named statuses, another value would be undefined.
+  std::underlying_type_t<tobrel_status> value = 0;
+  std::memcpy(&value, &status, sizeof value);
+  switch (value) {
     case TOBREL_OK: return "converted";
     case TOBREL_MALFORMED: return "malformed";
     case TOBREL_STOPPED: return "stopped by the write function";
