@@ -1,24 +1,27 @@
-// Times the page's converter (the library as WebAssembly, in the page's own worker in headless
-// Chromium) against the native program on the same songs, interleaved repetition by repetition.
-// The program is timed by bench/time_runs, spawn to exit with its output on /dev/null; the page
-// twice: the library call alone, as the worker's clock sees it, and the whole round trip from the
-// page's message to the text back in the page.
-// Usage: node bench_page.mjs --site DIR --songs DIR --tobrel EXE --time-runs EXE [--reps N] NAME...
+// Times the converter as WebAssembly in headless Chromium against the same library call natively,
+// song by song and interleaved repetition by repetition. Natively: `tobrel_convert_to_memory` in
+// bench/in_process (Google Benchmark), the mean of a run of calls. In the browser, on the page's
+// origin: the package's `convert` (tobrel.js), the song in and the text out as a Uint8Array, the
+// mean of a run of calls of about the same length; and the round trip through the page's worker,
+// from the page's message to the text back in the page, the mean of a run of messages. Each run is
+// long enough that Chromium's coarse clock (0.1 ms) does not matter.
+// Usage: node bench_page.mjs --site DIR --songs DIR --in-process EXE [--reps N] NAME...
 // (DIR holds NAME.zek and the program's text of it, NAME.mml, for every NAME.)
 import {spawnSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
 import {readFileSync} from 'node:fs';
-import {join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {parseArgs} from 'node:util';
 import {launchChromium, serveFolder} from './browser.mjs';
 
-const PATHS = ['site', 'songs', 'tobrel', 'time-runs'];
-const {values, positionals: names} = parseArgs({
+const {values: arg, positionals: names} = parseArgs({
   allowPositionals: true,
-  options: Object.fromEntries([...PATHS, 'reps'].map((name) => [name, {type: 'string'}])),
+  options: Object.fromEntries(
+      ['site', 'songs', 'in-process', 'reps'].map((name) => [name, {type: 'string'}])),
 });
-// Absolute, since time_runs runs the program in the songs' folder.
-const arg = Object.fromEntries(PATHS.map((name) => [name, resolve(values[name])]));
-const reps = Number(values.reps ?? 21);
+const reps = Number(arg.reps ?? 21);
+// How long each run of calls lasts, natively and in the browser.
+const RUN_SECONDS = 0.2;
 
 const quartiles = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -26,10 +29,14 @@ const quartiles = (values) => {
   return [at(0.5), at(0.25), at(0.75)];
 };
 
-function nativeOnce(name) {
-  const run = spawnSync(arg['time-runs'], ['1', arg.tobrel, arg.songs, name]);
-  if (run.status !== 0) throw new Error(`time_runs: ${run.stderr}`);
-  return Number(run.stdout.toString().split(/\s+/)[1]);
+// Milliseconds a call, natively.
+function nativeRun(name) {
+  const run = spawnSync(arg['in-process'], [`--benchmark_filter=^convert/${name}$`,
+    `--benchmark_min_time=${RUN_SECONDS}`, '--benchmark_format=json']);
+  if (run.status !== 0) throw new Error(`in_process: ${run.stderr}`);
+  const [result] = JSON.parse(run.stdout.toString()).benchmarks;
+  const scale = {ns: 1e-6, us: 1e-3, ms: 1}[result.time_unit];
+  return result.real_time * scale;
 }
 
 const server = await serveFolder(arg.site);
@@ -37,36 +44,60 @@ const {browser, close} = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.goto(`${server.origin}/`);
-  await page.evaluate(() => new Promise((resolve) => {
+  await page.evaluate(async () => {
+    window.tobrel = await import('./tobrel.js');
     window.benchWorker = new Worker('worker.js', {type: 'module'});
-    window.benchWorker.onmessage = ({data}) => data.ready && resolve();
-  }));
-  console.log(`${reps} repetitions each, interleaved; medians with the first and third quartile`);
-  console.log('song      text MiB   native ms (q1-q3)        wasm call ms (q1-q3)     ' +
+    await new Promise((resolve) => {
+      window.benchWorker.onmessage = ({data}) => data.ready && resolve();
+    });
+  });
+  // Milliseconds a call and a round trip in the page, and the SHA-256 of the last call's text.
+  const browserRun = (song) => page.evaluate(async (bytes, seconds) => {
+    const song = new Uint8Array(bytes);
+    let calls = 0, text;
+    const start = performance.now();
+    while (performance.now() - start < seconds * 1000 || calls < 2) {
+      text = window.tobrel.convert(song).text;
+      calls++;
+    }
+    const call = (performance.now() - start) / calls;
+    let trips = 0;
+    const tripStart = performance.now();
+    while (performance.now() - tripStart < seconds * 1000 || trips < 2) {
+      await new Promise((resolve) => {
+        window.benchWorker.onmessage = resolve;
+        window.benchWorker.postMessage({id: 1, song, columns: 78, ticks: false});
+      });
+      trips++;
+    }
+    const trip = (performance.now() - tripStart) / trips;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', text));
+    return {call, trip, digest: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('')};
+  }, [...song], RUN_SECONDS);
+
+  console.log(`${reps} repetitions each, interleaved, each a run of calls for ${RUN_SECONDS} s; ` +
+              'medians of the mean call with the first and third quartile');
+  console.log('song      text MiB   native call ms (q1-q3)       wasm call ms (q1-q3)         ' +
               'wasm round trip ms (q1-q3)   call/native');
   for (const name of names) {
-    const song = [...readFileSync(join(arg.songs, `${name}.zek`))];
-    const expectedSize = readFileSync(join(arg.songs, `${name}.mml`)).length;
+    const song = readFileSync(join(arg.songs, `${name}.zek`));
+    const expected = readFileSync(join(arg.songs, `${name}.mml`));
+    const digest = createHash('sha256').update(expected).digest('hex');
     const native = [], call = [], trip = [];
     for (let rep = 0; rep < reps; rep++) {
-      native.push(nativeOnce(name));
-      const run = await page.evaluate((bytes) => new Promise((resolve) => {
-        const start = performance.now();
-        window.benchWorker.onmessage = ({data}) => resolve(
-            {ms: data.ms, trip: performance.now() - start, size: data.text.length});
-        window.benchWorker.postMessage(
-            {id: 1, song: new Uint8Array(bytes), columns: 78, ticks: false});
-      }), song);
-      if (run.size !== expectedSize) throw new Error(`${name}: ${run.size} bytes of text`);
-      call.push(run.ms);
+      native.push(nativeRun(name));
+      const run = await browserRun(song);
+      if (run.digest !== digest) throw new Error(`${name}: not the program's text`);
+      call.push(run.call);
       trip.push(run.trip);
     }
     const show = (values) => {
       const [m, q1, q3] = quartiles(values);
-      return `${m.toFixed(3)} (${q1.toFixed(3)}-${q3.toFixed(3)})`.padEnd(25);
+      const digits = m < 1 ? 4 : 2;
+      return `${m.toFixed(digits)} (${q1.toFixed(digits)}-${q3.toFixed(digits)})`.padEnd(29);
     };
-    console.log(`${name.padEnd(9)} ${(expectedSize / 2 ** 20).toFixed(3).padStart(8)}   ` +
-                `${show(native)}${show(call)}${show(trip)}    ` +
+    console.log(`${name.padEnd(9)} ${(expected.length / 2 ** 20).toFixed(3).padStart(8)}   ` +
+                `${show(native)}${show(call)}${show(trip)}` +
                 `${(quartiles(call)[0] / quartiles(native)[0]).toFixed(2)}`);
   }
 } finally {
