@@ -4,14 +4,19 @@
 import {convert, version} from './tobrel.js';
 
 // The page's words for the package's statuses.
-const STATUS_NAMES = {'ok': 'converted', 'malformed': 'malformed', 'no-memory': 'out of memory'};
+const STATUS_NAMES = {
+  'ok': 'converted',
+  'malformed': 'malformed',
+  'no-memory': 'out of memory',
+  'text-limit': 'text limit reached',
+};
 
 postMessage({ready: true, version});
 
-onmessage = ({data: {id, song, columns, ticks}}) => {
+onmessage = ({data: {id, song, columns, ticks, maxText}}) => {
   try {
     const start = performance.now();
-    const {status, text, fault} = convert(song, {columns, ticks});
+    const {status, text, fault} = convert(song, {columns, ticks, maxText});
     const ms = performance.now() - start;
     const message = fault?.message ?? '';
     postMessage({id, status: STATUS_NAMES[status], text, message, ms}, [text.buffer]);

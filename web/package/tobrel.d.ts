@@ -7,6 +7,10 @@ export interface Options {
   columns?: number;
   /** Every length written as a tick count, "%" and the ticks (the program's -t). Default false. */
   ticks?: boolean;
+  /** The most bytes of text to return: a text that would be longer is cut after this many bytes,
+   * with the status "text-limit". It protects from songs whose few bytes stand for gigabytes of
+   * text. 0, the default, sets no cap. */
+  maxText?: number;
 }
 
 /** What is wrong with a malformed song, and where. */
@@ -23,8 +27,9 @@ export interface Fault {
 
 export interface Result {
   /** "ok": converted; "malformed": the text stops where the fault was found; "no-memory": the
-   * text did not fit in the converter's memory, and none is returned. */
-  status: "ok" | "malformed" | "no-memory";
+   * text did not fit in the converter's memory, and none is returned; "text-limit": the text
+   * would have passed `maxText`, and its first `maxText` bytes are returned. */
+  status: "ok" | "malformed" | "no-memory" | "text-limit";
   /** The program's standard output for the same song and options, as bytes: the text may hold
    * the byte 0 and titles in any encoding. */
   text: Uint8Array;
@@ -32,8 +37,8 @@ export interface Result {
   fault: Fault | null;
 }
 
-/** Converts a song. Throws a TypeError when `song` is not a Uint8Array or an option is unknown
- * or of the wrong type. */
+/** Converts a song. Throws a TypeError when `song` is not a Uint8Array or an option is unknown,
+ * of the wrong type or out of its range. */
 export function convert(song: Uint8Array, options?: Options): Result;
 
 /** The version of the converter inside, "MAJOR.MINOR.PATCH". */

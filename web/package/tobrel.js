@@ -8,13 +8,13 @@ import wasmBase64 from './tobrel_wasm_binary.js';
 // The interface's records as they lie in the wasm heap (layout.cpp stops the build if the header
 // moves them). Both begin with their size: tobrel_default_options sets the options' size, the
 // caller the fault's.
-const OPTIONS = {size: 24, columns: 4, ticks: 8};
+const OPTIONS = {size: 24, columns: 4, ticks: 8, maxText: 16};
 const FAULT = {size: 328, what: 4, where: 68, offset: 132, message: 136};
 const FAULT_FIELD_SIZE = {what: 64, where: 64, message: 192};
-const STATUS = ['ok', 'malformed', 'stopped', 'no-memory', 'bad-argument'];
+const STATUS = ['ok', 'malformed', 'stopped', 'no-memory', 'bad-argument', 'text-limit'];
 const MALFORMED = 1;
 const DEFAULT_COLUMNS = 78;
-const OPTION_NAMES = new Set(['columns', 'ticks']);
+const OPTION_NAMES = new Set(['columns', 'ticks', 'maxText']);
 // size_t is 32 bits wide in the wasm: no song can be longer.
 const MAX_SONG = 2 ** 32 - 1;
 
@@ -37,19 +37,22 @@ function cString(heap, at, limit) {
 }
 
 function readOptions(options) {
-  if (options === undefined) return {columns: DEFAULT_COLUMNS, ticks: false};
+  if (options === undefined) return {columns: DEFAULT_COLUMNS, ticks: false, maxText: 0};
   if (options === null || typeof options !== 'object') {
     throw new TypeError('tobrel: the options must be an object');
   }
   for (const name of Object.keys(options)) {
     if (!OPTION_NAMES.has(name)) throw new TypeError(`tobrel: there is no option "${name}"`);
   }
-  const {columns = DEFAULT_COLUMNS, ticks = false} = options;
+  const {columns = DEFAULT_COLUMNS, ticks = false, maxText = 0} = options;
   if (!Number.isInteger(columns) || columns < -(2 ** 31) || columns >= 2 ** 31) {
     throw new TypeError('tobrel: columns must be an integer from -2147483648 to 2147483647');
   }
   if (typeof ticks !== 'boolean') throw new TypeError('tobrel: ticks must be true or false');
-  return {columns, ticks};
+  if (!Number.isSafeInteger(maxText) || maxText < 0) {
+    throw new TypeError('tobrel: maxText must be an integer from 0 to 2 ** 53 - 1');
+  }
+  return {columns, ticks, maxText};
 }
 
 function readFault(heap) {
@@ -66,14 +69,15 @@ function readFault(heap) {
 export const version = cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64);
 
 /**
- * Converts the song `bytes` and returns {status, text, fault}: status "ok", "malformed" or
- * "no-memory"; text the program's standard output for the same song and options (up to the fault
- * of a malformed song; empty when memory ran out); fault null, or what is wrong with a malformed
- * song, its message the line the program prints after "FILE: ".
+ * Converts the song `bytes` and returns {status, text, fault}: status "ok", "malformed",
+ * "no-memory" or "text-limit"; text the program's standard output for the same song and options
+ * (up to the fault of a malformed song; empty when memory ran out; its first `maxText` bytes when
+ * it would have been longer); fault null, or what is wrong with a malformed song, its message the
+ * line the program prints after "FILE: ". `maxText` 0, the default, sets no cap.
  */
 export function convert(bytes, options) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError('tobrel: the song must be a Uint8Array');
-  const {columns, ticks} = readOptions(options);
+  const {columns, ticks, maxText} = readOptions(options);
   const noMemory = {status: 'no-memory', text: new Uint8Array(), fault: null};
   if (bytes.length > MAX_SONG) return noMemory;
   const songAt = tobrel._malloc(Math.max(bytes.length, 1));
@@ -84,6 +88,7 @@ export function convert(bytes, options) {
     let view = new DataView(tobrel.HEAPU8.buffer);
     view.setInt32(optionsAt + OPTIONS.columns, columns, true);
     view.setInt32(optionsAt + OPTIONS.ticks, ticks ? 1 : 0, true);
+    view.setBigUint64(optionsAt + OPTIONS.maxText, BigInt(maxText), true);
     view.setUint32(faultAt, FAULT.size, true);
     const code =
         tobrel._tobrel_convert_to_memory(songAt, bytes.length, optionsAt, textAt, sizeAt, faultAt);

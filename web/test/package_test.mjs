@@ -1,7 +1,8 @@
 // The npm package as its users get it: installed from its tarball into an empty folder and
 // imported by its name, it converts songs byte for byte as the program does, with the program's
-// diagnostic as the fault's message, refuses bad arguments with a TypeError, says when memory ran
-// out, and its TypeScript declarations compile against a consumer.
+// diagnostic as the fault's message, cuts a text at the cap it is given, refuses bad arguments
+// with a TypeError, says when memory ran out, and its TypeScript declarations compile against a
+// consumer.
 // Run by run_package_test.sh under `node --test`, with the paths in the environment:
 // TOBREL_TARBALL, TOBREL (the program), TOBREL_SONGS (the songs of make_web_songs and
 // make_bench_songs), TOBREL_DEMO and TOBREL_WORK (a folder for the installation).
@@ -100,6 +101,41 @@ test('a text larger than the converter\'s memory is "no-memory", and the next so
   assertLikeProgram(convert(readFileSync(env.TOBREL_DEMO)), env.TOBREL_DEMO, undefined);
 });
 
+// The program's first `size` bytes of text, also of a text too large to be held whole.
+function programStart(path, options, size) {
+  const args = [`-c${options.columns}`, ...(options.ticks ? ['-t'] : []), basename(path)];
+  const run = spawnSync('sh', ['-c', `"$0" "$@" | head -c ${size}`, env.TOBREL, ...args],
+      {cwd: dirname(path), maxBuffer: 2 ** 30});
+  return run.stdout;
+}
+
+test('a text cap cuts the text there, and a text as long as the cap is whole', () => {
+  const demo = readFileSync(env.TOBREL_DEMO);
+  const full = runProgram(env.TOBREL_DEMO).out;
+  for (const cap of [1, 100, full.length - 1, full.length, full.length + 1, 0]) {
+    const result = convert(demo, {maxText: cap});
+    const cut = cap > 0 && cap < full.length;
+    assert.equal(result.status, cut ? 'text-limit' : 'ok', `cap ${cap}`);
+    assert.ok(Buffer.from(result.text).equals(cut ? full.subarray(0, cap) : full), `cap ${cap}`);
+    assert.equal(result.fault, null, `cap ${cap}`);
+  }
+  // A malformed song: cut before its fault, or whole up to the fault.
+  const malformed = songPath('malformed.zek');
+  const before = runProgram(malformed).out;
+  const cutShort = convert(readFileSync(malformed), {maxText: before.length - 1});
+  assert.equal(cutShort.status, 'text-limit');
+  assert.ok(Buffer.from(cutShort.text).equals(before.subarray(0, before.length - 1)));
+  assert.equal(cutShort.fault, null);
+  assertLikeProgram(convert(readFileSync(malformed), {maxText: before.length}), malformed,
+      undefined);
+  // Gigabytes of text, of which the cap's worth is returned.
+  const options = {columns: 0, ticks: true};
+  const big = convert(readFileSync(songPath('too_large.zek')), {...options, maxText: 10_000_000});
+  assert.equal(big.status, 'text-limit');
+  assert.ok(Buffer.from(big.text).equals(
+      programStart(songPath('too_large.zek'), options, 10_000_000)));
+});
+
 test('bad arguments throw a TypeError', () => {
   const song = new Uint8Array(readFileSync(env.TOBREL_DEMO));
   const calls = [
@@ -108,6 +144,8 @@ test('bad arguments throw a TypeError', () => {
     [song, {columns: 40.5}], [song, {columns: '40'}], [song, {columns: NaN}],
     [song, {columns: 2 ** 31}], [song, {columns: -(2 ** 31) - 1}], [song, {columns: 40n}],
     [song, {ticks: 1}], [song, {ticks: 'yes'}], [song, {column: 40}],
+    [song, {maxText: -1}], [song, {maxText: 1.5}], [song, {maxText: '100'}],
+    [song, {maxText: 2 ** 53}], [song, {maxText: 100n}], [song, {maxText: null}],
   ];
   for (const args of calls) {
     assert.throws(() => convert(...args), TypeError, `convert(${args.map(String).join(', ')})`);
@@ -122,8 +160,8 @@ test('the TypeScript declarations compile against a consumer', (t) => {
     return;
   }
   writeFileSync(join(consumer, 'consumer.mts'), `import {convert, version, type Result} from "tobrel";
-const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true});
-const status: "ok" | "malformed" | "no-memory" = result.status;
+const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true, maxText: 99});
+const status: "ok" | "malformed" | "no-memory" | "text-limit" = result.status;
 const bytes: Uint8Array = result.text;
 const line: string | undefined = result.fault?.message;
 const at: number | undefined = result.fault?.offset;
