@@ -76,29 +76,29 @@ try {
   }, [...song], RUN_SECONDS);
 
   console.log(`${reps} repetitions each, interleaved, each a run of calls for ${RUN_SECONDS} s; ` +
-              'medians of the mean call with the first and third quartile');
+              'medians of the mean call, and of each repetition\'s ratio of the wasm call to ' +
+              'the native one, with the first and third quartile');
   console.log('song      text MiB   native call ms (q1-q3)       wasm call ms (q1-q3)         ' +
-              'wasm round trip ms (q1-q3)   call/native');
+              'wasm round trip ms (q1-q3)   call/native (q1-q3)');
   for (const name of names) {
     const song = readFileSync(join(arg.songs, `${name}.zek`));
     const expected = readFileSync(join(arg.songs, `${name}.mml`));
     const digest = createHash('sha256').update(expected).digest('hex');
-    const native = [], call = [], trip = [];
+    const native = [], call = [], trip = [], ratio = [];
     for (let rep = 0; rep < reps; rep++) {
       native.push(nativeRun(name));
       const run = await browserRun(song);
       if (run.digest !== digest) throw new Error(`${name}: not the program's text`);
       call.push(run.call);
       trip.push(run.trip);
+      ratio.push(run.call / native.at(-1));
     }
-    const show = (values) => {
+    const show = (values, digits = values[0] < 1 ? 4 : 2) => {
       const [m, q1, q3] = quartiles(values);
-      const digits = m < 1 ? 4 : 2;
       return `${m.toFixed(digits)} (${q1.toFixed(digits)}-${q3.toFixed(digits)})`.padEnd(29);
     };
     console.log(`${name.padEnd(9)} ${(expected.length / 2 ** 20).toFixed(3).padStart(8)}   ` +
-                `${show(native)}${show(call)}${show(trip)}` +
-                `${(quartiles(call)[0] / quartiles(native)[0]).toFixed(2)}`);
+                `${show(native)}${show(call)}${show(trip)}${show(ratio, 2)}`);
   }
 } finally {
   await close();
