@@ -435,12 +435,21 @@ $('download').addEventListener('click', () => {
 });
 
 $('download-all').addEventListener('click', () => {
-  const files = {};
-  const taken = new Set();
-  for (const song of songs.filter(hasText)) {
-    files[uniqueName(downloadName(song), taken)] = song.result.text;
-  }
-  save(zipSync(files), 'songs-mml.zip', 'application/zip');
+  const button = $('download-all');
+  const words = button.textContent;
+  button.disabled = true;
+  button.textContent = 'Making the zip…';
+  // After the next paint, so that the words show before a long text's zip holds up the page.
+  requestAnimationFrame(() => setTimeout(() => {
+    const files = {};
+    const taken = new Set();
+    for (const song of songs.filter(hasText)) {
+      files[uniqueName(downloadName(song), taken)] = song.result.text;
+    }
+    save(zipSync(files), 'songs-mml.zip', 'application/zip');
+    button.textContent = words;
+    updateList();
+  }));
 });
 
 $('copy').addEventListener('click', async () => {
