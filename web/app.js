@@ -271,7 +271,8 @@ function describe(song) {
       'memory this browser gives the page: there is no text.'};
   }
   if (status === 'failed') {
-    return {short: 'Not converted', long: 'Not converted: the converter stopped.'};
+    // The converter stopped, or failed on this song: the details say which.
+    return {short: 'Not converted', long: 'The converter could not convert this song.'};
   }
   if (status === 'unreadable') {
     return {short: 'Could not be read', long: 'The browser could not read this file.'};
