@@ -14,6 +14,10 @@ const ANNOUNCE_DELAY_MS = 700;
 const NARROW = matchMedia('(max-width: 50rem)');
 const REDUCED_MOTION = matchMedia('(prefers-reduced-motion: reduce)');
 const EMPTY = new Uint8Array();
+// The most of a text the page keeps: past it the conversion ends, and the song's entry says the
+// text is cut there. A few bytes of song can make gigabytes of text; this much, with its copies
+// on the way from the worker's wasm memory (at most 2 GiB) to the page, still fits.
+const TEXT_LIMIT = 256 * 1024 * 1024;
 
 const $ = (id) => document.getElementById(id);
 const songs = [];
@@ -135,7 +139,7 @@ function send(song) {
   const id = nextId++;
   song.busy = true;
   waiting.set(id, song);
-  const message = {id, song: song.bytes, ...song.sentOptions};
+  const message = {id, song: song.bytes, ...song.sentOptions, maxText: TEXT_LIMIT};
   if (unsent) {
     unsent.push(message);
   } else {
@@ -265,6 +269,10 @@ function describe(song) {
   if (status === 'malformed') {
     return {short: 'Not a song, or damaged: no text',
       long: 'This is not a song file, or it is damaged at its very start: there is no text.'};
+  }
+  if (status === 'text limit reached') {
+    return {short: `Too long: cut at ${size}`,
+      long: `This song's text is longer than the page keeps: it is cut at ${size}.`};
   }
   if (status === 'out of memory') {
     return {short: 'Too big for this browser', long: 'This song\'s text is too big for the ' +

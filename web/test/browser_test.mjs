@@ -5,10 +5,10 @@
 // picks a file on a phone-sized screen. Any error in the page's console and any request that
 // leaves the page's origin fail the test. Leaves screenshots in the --out folder.
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join, resolve} from 'node:path';
+import {dirname, join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {launchChromium, runProgram, serveFolder} from './browser.mjs';
 
@@ -52,6 +52,23 @@ function unzip(bytes) {
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
+}
+
+// The program's output for a song whose text is too long to hold: the first `keep` bytes, and
+// how many there were in all.
+function programStart(path, {columns, ticks}, keep) {
+  const args = [`-c${columns}`, ...(ticks ? ['-t'] : []), baseName(path)];
+  const program = spawn(arg.tobrel, args, {cwd: dirname(path), stdio: ['ignore', 'pipe', 'inherit']});
+  const kept = [];
+  let size = 0;
+  program.stdout.on('data', (chunk) => {
+    if (size < keep) kept.push(chunk.subarray(0, keep - size));
+    size += chunk.length;
+  });
+  return new Promise((resolve, reject) => {
+    program.on('error', reject);
+    program.on('close', (status) => resolve({status, start: Buffer.concat(kept), size}));
+  });
 }
 
 // The titles that open a text, as the page finds them: the "#Title " and "#Title2 " lines.
@@ -167,6 +184,7 @@ try {
   const entries = () => page.$$eval('#file-list li', (items) => items.map((item) => ({
     name: item.querySelector('.name').textContent,
     status: item.dataset.status,
+    words: item.querySelector('.status').textContent,
   })));
 
   // A file dropped on the page, as a person drags one from a file manager.
@@ -181,6 +199,7 @@ try {
 
   const viewer = () => page.evaluate(() => ({
     name: document.querySelector('#viewer-name').textContent,
+    words: document.querySelector('#viewer-status').textContent,
     status: document.querySelector('#viewer').dataset.status,
     diagnostic: document.querySelector('#diagnostic-details').hidden ?
         null :
@@ -457,6 +476,30 @@ try {
   await page.click('#copy');
   await page.waitForSelector('#action-note ::-p-text(Copied.)');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), demo.shown.pane);
+
+  // A song of a few bytes whose text, with these options, would need more memory than the
+  // page's worker has: its text ends at the page's cap, and its entry says so.
+  const TEXT_LIMIT = 256 * 2 ** 20;
+  const hugeOptions = {columns: '0', ticks: true};
+  await typeColumns(hugeOptions.columns);
+  await page.click('#ticks');
+  await settled();
+  const hugePath = join(arg.songs, 'too_large.zek');
+  await drop('too_large.zek', [...readFileSync(hugePath)]);
+  await page.waitForSelector('#viewer-name ::-p-text(too_large.zek)');
+  await settled();
+  const huge = await programStart(hugePath, hugeOptions, 2 ** 21);
+  assert.ok(huge.status === 0 && huge.size > 4 * TEXT_LIMIT, `${huge.size} bytes`);
+  const hugeEntry = (await entries()).find((entry) => entry.name === 'too_large.zek');
+  assert.deepEqual(hugeEntry,
+      {name: 'too_large.zek', status: 'text limit reached', words: 'Too long: cut at 256.0 MiB'});
+  const hugeShown = await viewer();
+  assert.match(hugeShown.words, /longer than the page keeps: it is cut at 256\.0 MiB/);
+  assert.equal(hugeShown.pane, huge.start.toString('latin1'),
+      'the pane shows the program\'s text up to where it shows no more');
+  assert.deepEqual(hugeShown.offers, ['#copy', '#download']);
+  await page.click('button[aria-label="Remove too_large.zek"]');
+  checks++;
 
   const unexpected = server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs))$/.test(path));
   assert.deepEqual(unexpected, [], 'requests for files the page does not have');
