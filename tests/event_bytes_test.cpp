@@ -130,9 +130,8 @@ TEST(EventBytes, ReadmeTableOfBytesMatchesTheTable) {
         const EventByte& e = EVENT_BYTES[static_cast<std::size_t>(b)];
         ++rows_of_byte[b];
         EXPECT_EQ(operands_of(words), e.operands) << line;
-        if (!e.letter.empty()) {
-          std::string mark(1, '`');
-          mark.append(e.letter).push_back('`');
+        if (e.letter != '\0') {
+          const std::string mark = {'`', e.letter, '`'};
           EXPECT_EQ(text.compare(0, mark.size(), mark), 0) << line;
         }
       }

@@ -1,7 +1,6 @@
-// The note writer. The octave change, the note and the bar space are separate pieces, so a line
-// may break between them; when all three fit on the line they are stored straight into the text at
-// once. A brace close is written here too: it ends like a note, with a length, a tie mark and a
-// bar space.
+// The full case of the note writer: the octave change, the note and the bar space are separate
+// pieces, so a line may break between them. A brace close is written here too: it ends like a
+// note, with a length, a tie mark and a bar space.
 #include "mml/note_writer.h"
 
 #include <cstring>
@@ -49,35 +48,12 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   }
 }
 
-// The octave mark, the note's text and the bar space (when `bar_space`), stored straight into the
-// text on the quick path. When they fit there together, each of them fits in
-// turn and no line breaks between them; returns false, writing nothing, otherwise.
-bool write_at_once(Converter& c, const OctaveMark& mark, const NoteInfo& note,
-                   const LengthText& ending, bool bar_space) {
-  char* at = buffer_quick_room(c.text).at;
-  const auto size = static_cast<std::size_t>(store_note(at, mark, note, ending, bar_space) - at);
-  if (quick_place(c, size) == nullptr) return false;
-  quick_commit(c, size);
-  return true;
-}
-
-// The same pieces one by one, each where the line allows it.
-[[gnu::noinline]] void write_one_by_one(Converter& c, const NoteInfo& note,
-                                        const LengthText& ending, bool bar_space) {
+// A note's pieces, one by one, each where the line allows it: the change to its octave, its text,
+// and the bar space when `bar_space`.
+void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
   if (note.moves && note.octave != c.walk.octave) change_octave(c, note.octave);
   emit(c, note_text(note, ending));
   if (bar_space) emit(c, BAR_SPACE);
-}
-
-// A note's pieces: the change to its octave, its text, and the bar space when `bar_space`; all at
-// once when they fit on the line together.
-void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
-  const std::int32_t step = octave_step(note, c.walk.octave);
-  if (write_at_once(c, octave_mark(note, step), note, ending, bar_space)) {
-    c.walk.octave += step;
-    return;
-  }
-  write_one_by_one(c, note, ending, bar_space);
 }
 
 // Moves the bar position on by `length` ticks; true when it lands on a bar line.

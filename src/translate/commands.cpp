@@ -41,7 +41,7 @@ void call(Converter& c, Bytes operands, std::uint32_t& cursor) {
 }
 
 void open_loop(Converter& c, const EventByte& e, Bytes operands) {
-  if (push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) emit(c, e.letter);
+  if (push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) emit(c, e.letter_text());
 }
 
 void close_loop(Converter& c, const EventByte& e) {
@@ -51,22 +51,23 @@ void close_loop(Converter& c, const EventByte& e) {
     return;
   }
   const LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(--c.stack_depth)];
-  emit(c, e.letter, frame.count & 0xFF);
+  emit(c, e.letter_text(), frame.count & 0xFF);
 }
 
 void write_values(Converter& c, const EventByte& e, Bytes operands) {
   switch (e.operands) {
-    case Operands::u8: emit(c, e.letter, operands[0]); return;
-    case Operands::s8: emit(c, e.letter, signed_byte(operands[0])); return;
+    case Operands::u8: emit(c, e.letter_text(), operands[0]); return;
+    case Operands::s8: emit(c, e.letter_text(), signed_byte(operands[0])); return;
     case Operands::four_u8:
-      emit(c, e.letter, operands[0], ","sv, operands[1], ","sv, operands[2], ","sv, operands[3]);
+      emit(c, e.letter_text(), operands[0], ","sv, operands[1], ","sv, operands[2], ","sv,
+           operands[3]);
       return;
-    default: emit(c, e.letter); return;
+    default: emit(c, e.letter_text()); return;
   }
 }
 
 void write_quantize(Converter& c, const EventByte& e, Bytes operands) {
-  emit(c, e.letter, (2374 - 24 * operands[0]) / 99);
+  emit(c, e.letter_text(), (2374 - 24 * operands[0]) / 99);
 }
 
 void write_octave_shift(Converter& c, Bytes operands) {

@@ -67,7 +67,10 @@ struct EventByte {
   std::string_view name;
   Event event = Event::skip;
   Operands operands = Operands::none;
-  std::string_view letter;  // the text before the operands, for the events that write one
+  char letter = '\0';  // the text's first character, for the events that write one
+
+  // The letter as a text of its own.
+  constexpr std::string_view letter_text() const { return {&letter, 1}; }
 };
 
 // The bytes from `first` to `last` begin the same event.
@@ -78,37 +81,37 @@ struct EventRange {
 };
 
 inline constexpr EventRange EVENT_RANGES[] = {
-    {0x00, 0x00, {"terminator", Event::terminator, Operands::none, ""}},
-    {0x01, 0x7E, {"length", Event::length, Operands::none, ""}},
-    {0x7F, 0x7F, {"long_length", Event::long_length, Operands::u8, ""}},
-    {0x80, 0xDF, {"note", Event::note, Operands::none, ""}},
-    {0xE0, 0xE0, {"rest", Event::rest, Operands::none, ""}},
-    {0xE1, 0xE1, {"quantize", Event::quantize, Operands::u8, "q"}},
-    {0xE2, 0xE2, {"end_with_loop", Event::end_with_loop, Operands::u16, ""}},
-    {0xE3, 0xE3, {"call", Event::call, Operands::u16_u8, ""}},
-    {0xE4, 0xE4, {"loop_open", Event::loop_open, Operands::u8, "["}},
-    {0xE5, 0xE5, {"loop_close", Event::loop_close, Operands::none, "]"}},
-    {0xE6, 0xE6, {"detune", Event::value, Operands::s8, "_"}},
-    {0xE7, 0xE7, {"tempo", Event::value, Operands::u8, "T"}},
-    {0xE8, 0xE8, {"instrument", Event::value, Operands::u8, "@"}},
-    {0xE9, 0xE9, {"volume", Event::value, Operands::u8, "V"}},
-    {0xEA, 0xEA, {"envelope", Event::value, Operands::four_u8, "E"}},
-    {0xEB, 0xEB, {"detune_d", Event::value, Operands::s8, "D"}},
-    {0xEC, 0xEC, {"note_command", Event::note_command, Operands::u8, ""}},
-    {0xED, 0xED, {"brace_offset", Event::brace_offset, Operands::s8_byte, ""}},
-    {0xEE, 0xEE, {"brace_open", Event::brace_open, Operands::none, "{"}},
-    {0xEF, 0xEF, {"brace_close", Event::brace_close, Operands::none, "}"}},
-    {0xF0, 0xF0, {"call_mode", Event::call_mode, Operands::u8, "="}},
-    {0xF1, 0xF1, {"register", Event::value, Operands::four_u8, "Y"}},
-    {0xF2, 0xF2, {"skip_one", Event::skip, Operands::one_byte, ""}},
-    {0xF3, 0xF5, {"skip_two", Event::skip, Operands::two_bytes, ""}},
-    {0xF6, 0xF6, {"loop_break", Event::value, Operands::none, ":"}},
-    {0xF7, 0xF7, {"ignored", Event::skip, Operands::none, ""}},
-    {0xF8, 0xF8, {"tie_on", Event::tie_on, Operands::none, ""}},
-    {0xF9, 0xF9, {"tie_off", Event::tie_off, Operands::none, ""}},
-    {0xFA, 0xFA, {"fine_volume", Event::value, Operands::u8, "v"}},
-    {0xFB, 0xFB, {"octave_shift", Event::octave_shift, Operands::s8, ""}},
-    {0xFC, 0xFF, {"ignored", Event::skip, Operands::none, ""}},
+    {0x00, 0x00, {"terminator", Event::terminator, Operands::none, '\0'}},
+    {0x01, 0x7E, {"length", Event::length, Operands::none, '\0'}},
+    {0x7F, 0x7F, {"long_length", Event::long_length, Operands::u8, '\0'}},
+    {0x80, 0xDF, {"note", Event::note, Operands::none, '\0'}},
+    {0xE0, 0xE0, {"rest", Event::rest, Operands::none, '\0'}},
+    {0xE1, 0xE1, {"quantize", Event::quantize, Operands::u8, 'q'}},
+    {0xE2, 0xE2, {"end_with_loop", Event::end_with_loop, Operands::u16, '\0'}},
+    {0xE3, 0xE3, {"call", Event::call, Operands::u16_u8, '\0'}},
+    {0xE4, 0xE4, {"loop_open", Event::loop_open, Operands::u8, '['}},
+    {0xE5, 0xE5, {"loop_close", Event::loop_close, Operands::none, ']'}},
+    {0xE6, 0xE6, {"detune", Event::value, Operands::s8, '_'}},
+    {0xE7, 0xE7, {"tempo", Event::value, Operands::u8, 'T'}},
+    {0xE8, 0xE8, {"instrument", Event::value, Operands::u8, '@'}},
+    {0xE9, 0xE9, {"volume", Event::value, Operands::u8, 'V'}},
+    {0xEA, 0xEA, {"envelope", Event::value, Operands::four_u8, 'E'}},
+    {0xEB, 0xEB, {"detune_d", Event::value, Operands::s8, 'D'}},
+    {0xEC, 0xEC, {"note_command", Event::note_command, Operands::u8, '\0'}},
+    {0xED, 0xED, {"brace_offset", Event::brace_offset, Operands::s8_byte, '\0'}},
+    {0xEE, 0xEE, {"brace_open", Event::brace_open, Operands::none, '{'}},
+    {0xEF, 0xEF, {"brace_close", Event::brace_close, Operands::none, '}'}},
+    {0xF0, 0xF0, {"call_mode", Event::call_mode, Operands::u8, '='}},
+    {0xF1, 0xF1, {"register", Event::value, Operands::four_u8, 'Y'}},
+    {0xF2, 0xF2, {"skip_one", Event::skip, Operands::one_byte, '\0'}},
+    {0xF3, 0xF5, {"skip_two", Event::skip, Operands::two_bytes, '\0'}},
+    {0xF6, 0xF6, {"loop_break", Event::value, Operands::none, ':'}},
+    {0xF7, 0xF7, {"ignored", Event::skip, Operands::none, '\0'}},
+    {0xF8, 0xF8, {"tie_on", Event::tie_on, Operands::none, '\0'}},
+    {0xF9, 0xF9, {"tie_off", Event::tie_off, Operands::none, '\0'}},
+    {0xFA, 0xFA, {"fine_volume", Event::value, Operands::u8, 'v'}},
+    {0xFB, 0xFB, {"octave_shift", Event::octave_shift, Operands::s8, '\0'}},
+    {0xFC, 0xFF, {"ignored", Event::skip, Operands::none, '\0'}},
 };
 
 // The event of every byte, from the ranges, which cover each byte once.
@@ -133,6 +136,22 @@ inline constexpr std::array<Event, 256> EVENTS = [] {
   std::array<Event, 256> events{};
   for (std::size_t b = 0; b < events.size(); ++b) events[b] = EVENT_BYTES[b].event;
   return events;
+}();
+
+// What the walker dispatches on, a byte for each event byte: its event, and how many operand
+// bytes follow it.
+struct EventCase {
+  Event event;
+  std::uint8_t operand_size;
+};
+
+inline constexpr std::array<EventCase, 256> EVENT_CASES = [] {
+  std::array<EventCase, 256> cases{};
+  for (std::size_t b = 0; b < cases.size(); ++b) {
+    cases[b] = {EVENT_BYTES[b].event,
+                static_cast<std::uint8_t>(operand_size(EVENT_BYTES[b].operands))};
+  }
+  return cases;
 }();
 
 // The first byte of the table with the name; a name not in it does not compile where a constant

@@ -1,5 +1,6 @@
 // The quick path of the walk: note bytes, rests, lengths, ties and brace groups, the events most
-// of a stream is made of, with the state they read and change held in locals. Written to the
+// of a stream is made of, with the state they read and change held in locals, on which the note
+// writer's quick case writes. Written to the
 // record one by one, the text would make the compiler load every field of the record again after
 // each byte. The walker loads the state before a stretch of quick events and puts it back before
 // any other event, which takes the full way.
@@ -15,6 +16,7 @@
 #include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/note_text.h"
+#include "mml/note_writer.h"
 #include "translate/event_bytes.h"
 #include "translate/walker.h"
 
@@ -129,55 +131,15 @@ std::uint32_t put_back(Converter& c, const QuickState& q, std::uint32_t start) {
   return start + taken;
 }
 
-// Appends the note with its octave mark, its ending and the bar space when they fit on the line
-// and in the room at hand: the line test of the quick path, for the note as a whole. The note is
-// stored first and counted only when it fits.
-[[gnu::always_inline]] inline bool put_note(QuickState& q, const NoteInfo& note, std::int32_t step,
-                                            const LengthText& ending, bool bar_space) {
-  const OctaveMark& mark = octave_mark(note, step);
-  char* end = store_note(q.out, mark, note, ending, bar_space);
-  if (end > q.limit) return false;
-  q.out = end;
-  q.octave += step;
-  return true;
-}
-
-// Inside a brace group, the companion and the note by name; a rest has no companion. Both are
-// written, or neither.
-[[gnu::always_inline]] inline bool put_in_brace(QuickState& q, std::uint8_t b) {
-  const QuickState before = q;
-  const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
-  if (b != REST_BYTE) {
-    const NoteInfo companion = note_info(b - NOTE_BYTE_BIAS + q.brace_offset);
-    if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
-      return false;
-    }
-  }
-  if (put_note(q, note, octave_step(note, q.octave), NO_ENDING, false)) {
-    return true;
-  }
-  q = before;
-  return false;
-}
-
-// A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space.
-[[gnu::always_inline]] inline bool put_ended(QuickState& q, const NoteInfo& note, std::int32_t step,
-                                             std::int64_t length) {
-  const std::int64_t pos = bar_position_after(q.bar_pos, length);
-  if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
-    return false;
-  }
-  q.bar_pos = pos;
-  return true;
-}
-
 template <QuickMode MODE>
 [[gnu::always_inline]] inline bool quick_note(QuickState& q, std::uint8_t b) {
   if constexpr (MODE == QuickMode::write) {
     const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
     return put_ended(q, note, b == REST_BYTE ? 0 : note.octave - q.octave, q.length);
   }
-  if constexpr (MODE == QuickMode::write_in_brace) return put_in_brace(q, b);
+  if constexpr (MODE == QuickMode::write_in_brace) {
+    return put_in_brace(q, b == REST_BYTE ? REST : b - NOTE_BYTE_BIAS, BYTE_NOTES[b - FIRST_NOTE]);
+  }
   return MODE == QuickMode::pass;
 }
 
@@ -204,10 +166,9 @@ void set_quick_tie(QuickState& q, bool tie) {
 template <QuickMode MODE>
 bool put_brace(QuickState& q, std::uint8_t b) {
   if (b == BRACE_OPEN) {
-    if (q.out >= q.limit) return false;
-    *q.out++ = '{';
+    if (!put_brace_open(q)) return false;
     q.in_brace = true;
-  } else if (b != BRACE_CLOSE || !put_ended(q, BRACE_CLOSE_NOTE, 0, q.brace_length)) {
+  } else if (b != BRACE_CLOSE || !put_brace_close(q, q.brace_length)) {
     return false;
   } else {
     q.in_brace = false;

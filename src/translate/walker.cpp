@@ -91,12 +91,12 @@ bool walk_event(Converter& c, std::span<const std::uint8_t> image, std::uint32_t
     set_fault(c, FAULT_END_OF_FILE, cursor);
     return false;
   }
-  const EventByte& e = EVENT_BYTES[b];
-  const std::uint32_t size = operand_size(e.operands);
+  const EventCase event = EVENT_CASES[b];
   Bytes operands;
-  if (!take_operands(c, image, cursor, size, operands)) return false;
-  cursor += 1 + size;
-  switch (e.event) {
+  if (!take_operands(c, image, cursor, event.operand_size, operands)) return false;
+  cursor += 1 + event.operand_size;
+  const EventByte& e = EVENT_BYTES[b];
+  switch (event.event) {
     case Event::terminator: return !end_pass_or_stream(c, cursor);
     case Event::length: set_length(c, b); return true;
     case Event::long_length: set_length(c, long_length(operands[0])); return true;
@@ -125,13 +125,13 @@ bool walk_event(Converter& c, std::span<const std::uint8_t> image, std::uint32_t
       c.walk.brace_offset = static_cast<std::int8_t>(operands[0]);
       return true;
     case Event::brace_open:
-      emit(c, e.letter);
+      emit(c, e.letter_text());
       c.walk.in_brace = true;
       return true;
     case Event::brace_close: write_brace_close(c); return true;
     case Event::call_mode:
       c.walk.call_mode = operands[0];
-      emit(c, e.letter, c.walk.call_mode);
+      emit(c, e.letter_text(), c.walk.call_mode);
       return true;
     case Event::tie_on: c.walk.tie = true; return true;
     case Event::tie_off: c.walk.tie = false; return true;
