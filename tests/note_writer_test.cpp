@@ -1,22 +1,48 @@
-// Notes and rests: octave changes, lengths, ties, zero-length forms, brace companions, bar spaces.
+// Notes and rests: octave changes, lengths, ties, zero-length forms, brace companions, bar spaces,
+// each from a song.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "mml/note_writer.h"
-#include "stream_fixture.h"
+#include "convert.h"
+#include "mml/names.h"
+#include "song_builder.h"
 
 namespace tobrel {
 namespace {
 
-using testing::StreamFixture;
+using namespace testing;
 
-// Writes the notes from a reset, each `length` ticks long, and returns the part text after "A ".
+// The stream's events for notes by number, with the note command: 0 to 127 name those notes, 128
+// to 255 the notes 12 to 139; REST for a rest.
+void add_notes(Song& song, const std::vector<int>& sequence) {
+  for (const int n : sequence) {
+    if (n == REST) {
+      song.bytes({op::REST});
+    } else {
+      song.bytes({op::NOTE, n});
+    }
+  }
+}
+
+// The text of a part that sets a length byte, then holds `events`; "A " and the empty line after
+// it left out.
+std::string part(const std::vector<int>& events) {
+  Song song;
+  song.header({"A"}).label("A");
+  for (const int b : events) song.bytes({b});
+  const std::string out = convert(song.bytes({op::END}).build()).out;
+  return out.substr(2, out.size() - 4);
+}
+
+// The notes from the start of a part, each `length` ticks long.
 std::string notes(const std::vector<int>& sequence, int length = 24) {
-  StreamFixture f;
-  f.c.walk.cur_length = length;
-  for (const int n : sequence) write_note(f.c, n, length);
-  return f.text().substr(2);
+  Song song;
+  song.header({"A"}).label("A").bytes({length});
+  add_notes(song, sequence);
+  const std::string out = convert(song.bytes({op::END}).build()).out;
+  return out.substr(2, out.size() - 4);
 }
 
 TEST(WriteNote, OctaveChangesFromAReset) {
@@ -24,22 +50,10 @@ TEST(WriteNote, OctaveChangesFromAReset) {
     std::vector<int> sequence;
     const char* text;
   } cases[] = {
-      {{60}, "o4c4"},
-      {{60, 72}, "o4c4>c4"},
-      {{72, 71}, "o5c4<b4"},
-      {{60, 84}, "o4c4o6c4"},
-      {{12}, ">c4"},
-      {{13}, ">c+4"},
-      {{5}, ">f4"},
-      {{0}, "c4"},
-      {{60, 0}, "o4c4c4"},
-      {{24, 1}, "o1c4<c+4"},
-      {{-1}, "r4"},
-      {{60, -1, 72}, "o4c4r4>c4"},
-      // Brace companions can lie outside the note bytes; below note 1 no octave is written.
-      {{266}, "o21d4"},
-      {{-12}, "c4"},
-      {{-13}, "b4"},
+      {{60}, "o4c4"},         {{60, 72}, "o4c4>c4"}, {{72, 71}, "o5c4<b4"},
+      {{60, 84}, "o4c4o6c4"}, {{12}, ">c4"},         {{13}, ">c+4"},
+      {{5}, ">f4"},           {{0}, "c4"},           {{60, 0}, "o4c4c4"},
+      {{24, 1}, "o1c4<c+4"},  {{REST}, "r4"},        {{60, REST, 72}, "o4c4r4>c4"},
   };
   for (const auto& k : cases) {
     std::string label;
@@ -48,7 +62,7 @@ TEST(WriteNote, OctaveChangesFromAReset) {
   }
   // A jump of more than one octave names the octave, each of them from a table.
   EXPECT_EQ(notes({60, 12}), "o4c4o0c4");
-  for (int octave = 1; octave <= 21; ++octave) {
+  for (int octave = 1; octave <= 9; ++octave) {
     std::string text = "o";
     text += std::to_string(octave);
     text += "c4";
@@ -62,44 +76,41 @@ TEST(WriteNote, BarSpaceWhenANoteEndsOnTheBarLine) {
   EXPECT_EQ(notes({60}, 96), "o4c1 ");
 }
 
+// In a pattern, before any length byte, a note names its octave outright and leaves the running
+// state alone; a tie mark follows it while ties are on.
 TEST(WriteNote, TieAndZeroLength) {
-  StreamFixture f;
-  f.c.walk.tie = true;
-  write_note(f.c, 60, 48);
-  f.c.walk.tie = false;
-  write_note(f.c, 72, 0);
-  f.c.walk.tie = true;
-  write_note(f.c, 72, 0);
-  write_note(f.c, -1, 0);
-  write_note(f.c, -14, 0);
-  EXPECT_EQ(f.text(), "A o4c2&?o5c?o5c&?o-1r&?o-2a+&");
-  EXPECT_EQ(f.c.walk.octave, 4) << "the zero-length form leaves the octave alone";
-  EXPECT_EQ(f.c.walk.bar_pos, 48);
+  EXPECT_EQ(part({48, op::TIE_ON, op::NOTE, 60, op::TIE_OFF}), "o4c2&");
+  Song song;
+  song.header({}, "P").label("p").bytes({op::NOTE, 72, op::TIE_ON, op::NOTE, 72, op::REST});
+  song.bytes({op::BRACE_OFFSET, 0x100 - 14, 0, op::BRACE_OPEN, op::NOTE, 0, op::BRACE_CLOSE});
+  song.bytes({op::END}).label("P").ref("p");
+  EXPECT_EQ(convert(song.build()).out, "!!ag ?o5c?o5c&?o-1r&{?o-2a+&?o-1c&}& \n\n");
 }
 
-// Brace open, the notes of one group, brace close, as the command table drives the note writer.
+// Brace open, the notes of one group, brace close, after a quarter c in octave 4.
 std::string brace_group(int offset, const std::vector<int>& inner, int length, bool tie = false) {
-  StreamFixture f;
-  f.c.walk.cur_length = 24;
-  write_note(f.c, 60, 24);
-  f.c.walk.brace_offset = offset;
-  f.c.walk.in_brace = true;
-  f.c.walk.tie = tie;
-  f.c.walk.cur_length = length;
-  for (const int n : inner) write_note(f.c, n, length);
-  return f.text().substr(2);
+  Song song;
+  song.header({"A"}).label("A").bytes({24, op::NOTE, 60, op::BRACE_OFFSET, offset & 0xFF, 0});
+  if (tie) song.bytes({op::TIE_ON});
+  song.bytes({op::BRACE_OPEN, length});
+  add_notes(song, inner);
+  const std::string out = convert(song.bytes({op::BRACE_CLOSE, op::END}).build()).out;
+  return out.substr(2, out.size() - 4);
 }
 
 TEST(WriteNote, BraceCompanionsComeFirstWithoutLengths) {
-  EXPECT_EQ(brace_group(4, {60}, 24), "o4c4ec");
-  EXPECT_EQ(brace_group(12, {60}, 24), "o4c4>c<c");
-  EXPECT_EQ(brace_group(0, {60, 64}, 48), "o4c4ccee");
-  EXPECT_EQ(brace_group(0, {60}, 48, true), "o4c4cc") << "no tie marks inside a group";
-  EXPECT_EQ(brace_group(0, {-1, 60}, 24), "o4c4rcc") << "a rest has no companion";
-  EXPECT_EQ(brace_group(-64, {60}, 24), "o4c4g+c") << "companion below note 0";
-  EXPECT_EQ(brace_group(-59, {60}, 24), "o4c4o0c+o4c") << "companion in octave 0";
-  EXPECT_EQ(brace_group(0, {60}, 0, true), "o4c4?o4c&?o4c&");
-  EXPECT_EQ(brace_group(-61, {60}, 0), "o4c4?o-1r?o4c") << "companion -1 of a zero-length group";
+  EXPECT_EQ(brace_group(4, {60}, 24), "o4c4{ec}4");
+  EXPECT_EQ(brace_group(12, {60}, 24), "o4c4{>c<c}4");
+  EXPECT_EQ(brace_group(0, {60, 64}, 48), "o4c4{ccee}2");
+  EXPECT_EQ(brace_group(0, {60}, 48, true), "o4c4{cc}2&") << "no tie marks inside a group";
+  EXPECT_EQ(brace_group(0, {REST, 60}, 24), "o4c4{rcc}4") << "a rest has no companion";
+  EXPECT_EQ(brace_group(-64, {60}, 24), "o4c4{g+c}4") << "companion below note 0";
+  EXPECT_EQ(brace_group(-59, {60}, 24), "o4c4{o0c+o4c}4") << "companion in octave 0";
+  // Companions outside the notes that a byte names: above the highest, and below note 0, where
+  // no octave is written.
+  EXPECT_EQ(brace_group(127, {0xFF}, 24), "o4c4{o21do10g}4") << "note 139 and 127 above it";
+  EXPECT_EQ(brace_group(-72, {60}, 24), "o4c4{cc}4");
+  EXPECT_EQ(brace_group(-73, {60}, 24), "o4c4{bc}4");
 }
 
 }  // namespace
