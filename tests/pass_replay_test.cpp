@@ -304,5 +304,26 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   EXPECT_EQ(remembered("line"), line);
 }
 
+// After the pause that fresh passes bring, the cache tries again, and passes that come again from
+// then on are replayed: here passes of 255 empty passes, which leave the line as it was. Without
+// the cache the stream walks 255 times 255 times 255 passes; with it, a few thousand.
+TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
+  Song song;
+  song.label("late").call("calls", 255).call("deep", 255).bytes({op::END});
+  song.label("calls").call("note", 255).bytes({op::END});
+  song.label("deep").call("quiet", 255).bytes({op::END});
+  song.label("quiet").call("empty", 255).bytes({op::END});
+  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
+  const std::vector<std::uint8_t> image = song.build();
+  StreamFixture f(PATTERN_SECTION);
+  f.c.song.image = image;
+  reset_stream_state(f.c);
+  f.c.walk.cur_length = 24;
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("late")));
+  EXPECT_EQ(f.c.fault.what, nullptr);
+  EXPECT_EQ(f.c.passes.paused, 0U) << "the cache is in use at the end";
+  EXPECT_GT(f.c.passes.credit, FIRST_CREDIT) << "replays have paid for its lookups";
+}
+
 }  // namespace
 }  // namespace tobrel
