@@ -3,11 +3,12 @@
 // the options byte's four high bits, which pick no option, choose where a write function stops,
 // and the cap on the text.
 // A broken promise aborts with a message, which libFuzzer reports like a crash.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "fuzz_input.h"
@@ -40,52 +41,63 @@ bool text_field(const char (&field)[N]) {
   return field[0] != '\0' && std::memchr(field, '\0', N) != nullptr;
 }
 
-// Keeps what the library writes until `stop_at` bytes are in, then asks it to stop.
+// Compares what the library writes with the text it gave in one block, as it comes, keeping none
+// of it (a text may run to hundreds of megabytes); asks to stop once `stop_at` bytes are in.
 struct Writer {
+  std::string_view expected;
   std::size_t stop_at = SIZE_MAX;
-  std::string text;
+  std::size_t written = 0;
+  bool differs = false;
   bool stopped = false;
 
   static int take(void* context, const char* bytes, std::size_t size) {
     Writer& w = *static_cast<Writer*>(context);
     if (size == 0) broken("the write function never gets 0 bytes");
     if (w.stopped) broken("no call of the write function after it said stop");
-    const std::size_t room = w.stop_at - w.text.size();
-    w.text.append(bytes, size < room ? size : room);
-    w.stopped = w.text.size() == w.stop_at;
+    const std::size_t n = std::min(size, w.stop_at - w.written);
+    w.differs = w.differs || n > w.expected.size() - std::min(w.written, w.expected.size()) ||
+                std::memcmp(w.expected.data() + w.written, bytes, n) != 0;
+    w.written += n;
+    w.stopped = w.written == w.stop_at;
     return w.stopped ? 1 : 0;
   }
 };
 
 struct Result {
   tobrel_status status;
-  std::string text;
   tobrel_fault fault;
 };
 
 Result by_pieces(std::string_view song, const tobrel_options& options, Writer& writer) {
-  Result r{TOBREL_OK, {}, unwritten_fault()};
+  Result r{TOBREL_OK, unwritten_fault()};
   r.status = tobrel_convert(reinterpret_cast<const unsigned char*>(song.data()), song.size(),
                             &options, Writer::take, &writer, &r.fault);
-  r.text = writer.text;
   return r;
 }
 
-Result in_memory(std::string_view song, const tobrel_options& options) {
-  Result r{TOBREL_OK, {}, unwritten_fault()};
-  char* text = nullptr;
+// The text of tobrel_convert_to_memory, released with tobrel_free.
+struct Block {
+  Result result{TOBREL_OK, unwritten_fault()};
+  std::unique_ptr<char, decltype(&tobrel_free)> text{nullptr, tobrel_free};
   std::size_t size = 0;
-  r.status = tobrel_convert_to_memory(reinterpret_cast<const unsigned char*>(song.data()),
-                                      song.size(), &options, &text, &size, &r.fault);
+  std::string_view view() const { return {text.get() == nullptr ? "" : text.get(), size}; }
+};
+
+void in_memory(std::string_view song, const tobrel_options& options, Block& block) {
+  char* text = nullptr;
+  block.result.status =
+      tobrel_convert_to_memory(reinterpret_cast<const unsigned char*>(song.data()), song.size(),
+                               &options, &text, &block.size, &block.result.fault);
+  block.text.reset(text);
   if (text == nullptr) {
-    if (size != 0) broken("no text has no size");
-    if (r.status == TOBREL_OK || r.status == TOBREL_MALFORMED) broken("a conversion has a text");
-  } else {
-    if (text[size] != '\0') broken("a zero follows the text");
-    r.text.assign(text, size);
+    if (block.size != 0) broken("no text has no size");
+    if (block.result.status == TOBREL_OK || block.result.status == TOBREL_MALFORMED ||
+        block.result.status == TOBREL_TEXT_LIMIT) {
+      broken("a conversion has a text");
+    }
+  } else if (text[block.size] != '\0') {
+    broken("a zero follows the text");
   }
-  tobrel_free(text);
-  return r;
 }
 
 void check_fault(const Result& r) {
@@ -99,6 +111,10 @@ void check_fault(const Result& r) {
   }
 }
 
+// Every conversion here is capped, so that the text held in memory, twice at most, stays far
+// below the fuzzer's limit on memory; the cap is checked on the way.
+constexpr std::uint64_t MAX_COMPARED_TEXT = std::uint64_t{1} << 26;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,11 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tobrel_default_options(&options);
   options.columns = chosen.columns;
   options.ticks = chosen.ticks ? 1 : 0;
+  options.max_text = MAX_COMPARED_TEXT;
   const std::string_view song(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  Writer all;
-  const Result whole = by_pieces(song, options, all);
-  switch (whole.status) {
+  Block whole;
+  in_memory(song, options, whole);
+  const tobrel_status status = whole.result.status;
+  switch (status) {
     case TOBREL_OK:
     case TOBREL_MALFORMED:
     case TOBREL_STOPPED:
@@ -121,25 +139,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TOBREL_TEXT_LIMIT: break;
     default: broken("the status is one of the enum's");
   }
-  if (whole.status == TOBREL_STOPPED || whole.status == TOBREL_BAD_ARGUMENT ||
-      whole.status == TOBREL_TEXT_LIMIT) {
-    broken("a song converts, whole or up to its fault");
+  // Memory may run out at any size; the fuzzer's limit on it ends the run first.
+  if (status == TOBREL_NO_MEMORY) return 0;
+  if (status == TOBREL_STOPPED || status == TOBREL_BAD_ARGUMENT) {
+    broken("a song converts, whole, up to its fault or up to the cap");
   }
-  check_fault(whole);
+  if ((status == TOBREL_TEXT_LIMIT) != (whole.size == MAX_COMPARED_TEXT)) {
+    broken("the text limit's status comes exactly with a text of the cap's size");
+  }
+  check_fault(whole.result);
+  const std::string_view text = whole.view();
 
-  const Result block = in_memory(song, options);
-  if (block.status != whole.status || block.text != whole.text ||
-      std::memcmp(&block.fault, &whole.fault, sizeof block.fault) != 0) {
+  Writer all;
+  all.expected = text;
+  const Result pieces = by_pieces(song, options, all);
+  if (pieces.status != status || all.differs || all.written != text.size() ||
+      std::memcmp(&pieces.fault, &whole.result.fault, sizeof pieces.fault) != 0) {
     broken("both calls give the same status, text and fault record");
   }
 
   // Stopped after a share of the text, in fifteenths: at the first call, to after its last byte.
-  if (whole.text.empty()) return 0;
+  if (text.empty()) return 0;
   Writer some;
-  some.stop_at = whole.text.size() * (data[0] >> 4U) / 15;
+  some.expected = text;
+  some.stop_at = text.size() * (data[0] >> 4U) / 15;
   const Result cut = by_pieces(song, options, some);
   if (cut.status != TOBREL_STOPPED) broken("a write function that says stop stops the conversion");
-  if (whole.text.compare(0, cut.text.size(), cut.text) != 0 || cut.text.size() != some.stop_at) {
+  if (some.differs || some.written != some.stop_at) {
     broken("a stopped conversion wrote exactly the text up to the stop");
   }
   check_fault(cut);
@@ -149,12 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (some.stop_at == 0) return 0;
   tobrel_options capped = options;
   capped.max_text = some.stop_at;
-  const Result limited = in_memory(song, capped);
-  const bool cut_off = some.stop_at < whole.text.size();
-  if (limited.status != (cut_off ? TOBREL_TEXT_LIMIT : whole.status) ||
-      limited.text != whole.text.substr(0, some.stop_at)) {
+  Block limited;
+  in_memory(song, capped, limited);
+  const bool cut_off = some.stop_at < text.size();
+  if (limited.result.status != (cut_off ? TOBREL_TEXT_LIMIT : status) ||
+      limited.view() != text.substr(0, some.stop_at)) {
     broken("a cap on the text gives exactly its first bytes, and the text limit's status");
   }
-  check_fault(limited);
+  check_fault(limited.result);
   return 0;
 }
