@@ -1,6 +1,6 @@
 // Converts one fuzzer input file and writes the status, the fault and the document; with --plain,
-// without the cache of repeated passes, the quick path of notes and the guessed loop points, so
-// that the two ways can be compared over a corpus. With --time, converts each input given and
+// without the cache of repeated passes and the guessed loop points, so that the two ways can be
+// compared over a corpus. With --time, converts each input given and
 // writes the time it took per byte, to find the slowest.
 #include <chrono>
 #include <cstdio>
@@ -36,7 +36,6 @@ tobrel::Status convert(const std::vector<std::uint8_t>& input, bool plain, tobre
   c.columns = options.columns;
   c.ticks = options.ticks;
   c.shortcuts.replay_passes = !plain;
-  c.shortcuts.quick_events = !plain;
   c.shortcuts.guess_loop_points = !plain;
   c.song.image = std::span(input).subspan(1);
   c.out = out;

@@ -3,7 +3,7 @@
 # tests convert, and fuzzes each target for SECONDS (default 60): tobrel_fuzz, which checks the
 # converter's text, and tobrel_fuzz_api, which checks the promises of tobrel.h. Then it converts
 # every input of the first corpus as the library does and the plain way (without the cache of
-# repeated passes, the quick path of notes and the guessed loop points) and compares, and keeps the
+# repeated passes and the guessed loop points) and compares, and keeps the
 # inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth).
 # New inputs are kept in build-fuzz/corpus and build-fuzz/corpus-api, findings in
 # build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
@@ -36,11 +36,11 @@ for target in tobrel_fuzz tobrel_fuzz_api; do
     "$corpus" "$build/seeds"
 done
 
-# The shortcuts (the cache of repeated passes, the quick path) must change no conversion, of any
-# song the fuzzer kept.
+# The shortcuts (the cache of repeated passes, the guessed loop points) must change no conversion,
+# of any song the fuzzer kept.
 compare() {
   cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --plain "$2") || {
-    echo "the cache of repeated passes or the quick path changes the conversion of $2" >&2
+    echo "the cache of repeated passes or the loop-point guess changes the conversion of $2" >&2
     return 1
   }
 }

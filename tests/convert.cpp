@@ -1,6 +1,6 @@
 // In-process conversion with the output captured in memory, made as the library makes it and, for
-// every song light enough, once more the plain way: every pass walked, every event the full way,
-// every loop point learnt before the text is written.
+// every song light enough, once more the plain way: every pass walked, every loop point learnt
+// before the text is written.
 #include "convert.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,6 @@ Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, 
   c.song.image = image;
   c.out = {append, &result.out};
   c.shortcuts.replay_passes = shortcuts;
-  c.shortcuts.quick_events = shortcuts;
   c.shortcuts.guess_loop_points = shortcuts;
   result.status = convert_song(c) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);

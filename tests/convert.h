@@ -15,8 +15,8 @@ struct Conversion {
 };
 
 // The conversion as the library makes it. Unless the song handles millions of events, it is made
-// a second time the plain way, with the cache of repeated passes, the quick path of notes and the
-// guessed loop points switched off, and a difference fails the test.
+// a second time the plain way, with the cache of repeated passes and the guessed loop points
+// switched off, and a difference fails the test.
 Conversion convert(const std::vector<std::uint8_t>& image, int columns = 78, bool ticks = false);
 
 // Converts both ways and fails the test on a difference, like convert; returns false, comparing

@@ -57,18 +57,42 @@ TEST(Walker, BraceCloseTakesTheGroupsLength) {
   EXPECT_EQ(convert(song.build()).out, "!!ag {}& \n\n");
 }
 
+// The text of a one-part song wrapped at each column option of the range is the text unwrapped
+// with line breaks between its pieces: without the breaks' line heads it is the same, and no line
+// reaches the column option. The quick path writes a note whole into the room at hand and leaves
+// one that does not fit to the full way, which breaks the line between its pieces.
+void expect_wrapped_between_pieces(const std::vector<std::uint8_t>& image, int from, int to) {
+  const std::string unwrapped = convert(image, 1000000).out;
+  for (int columns = from; columns < to; ++columns) {
+    const Conversion wrapped = convert(image, columns);
+    EXPECT_EQ(wrapped.status, 0) << columns;
+    std::string joined;
+    std::size_t line_start = 0;
+    for (std::size_t at = 0; at < wrapped.out.size(); ++at) {
+      if (wrapped.out[at] != '\n') continue;
+      EXPECT_LT(at - line_start, static_cast<std::size_t>(columns)) << columns;
+      line_start = at + 1;
+      if (wrapped.out.compare(at, 3, "\nA ") == 0) at += 2;
+    }
+    for (std::size_t at = 0; at < wrapped.out.size(); ++at) {
+      if (wrapped.out.compare(at, 3, "\nA ") == 0) {
+        at += 2;
+      } else {
+        joined += wrapped.out[at];
+      }
+    }
+    EXPECT_EQ(joined, unwrapped) << columns;
+  }
+}
+
 // The text outgrows the first rooms of the buffer, up to 64 KiB, among notes that break lines. The
 // column option moves the lines along the text, so that for some of them a note that breaks the
-// line where the room ends would fit there without its line head, but not with it. The plain way of
-// writing, to which convert compares the text, has no such room.
+// line where the room ends would fit there without its line head, but not with it.
 TEST(Walker, NotesThatBreakTheLineWhereTheRoomAtHandEnds) {
   Song song;
   song.header({"A"}).label("A").bytes({12});
   for (int k = 0; k < 30000; ++k) song.bytes({note(k % 3 == 0 ? 60 : 64)});
-  const std::vector<std::uint8_t> image = song.bytes({op::END}).build();
-  for (int columns = 20; columns < 100; ++columns) {
-    EXPECT_EQ(convert(image, columns).status, 0) << columns;
-  }
+  expect_wrapped_between_pieces(song.bytes({op::END}).build(), 20, 100);
 }
 
 // In a brace group whose companions lie two octaves above the notes, every other note is two
@@ -80,10 +104,7 @@ TEST(Walker, BracePairsWrittenAgainAfterALineBreak) {
   for (int k = 0; k < 200; ++k) {
     song.bytes({op::BRACE_OPEN, note(k % 2 == 0 ? 72 : 60), op::BRACE_CLOSE});
   }
-  const std::vector<std::uint8_t> image = song.bytes({op::END}).build();
-  for (int columns = 20; columns < 40; ++columns) {
-    EXPECT_EQ(convert(image, columns).status, 0) << columns;
-  }
+  expect_wrapped_between_pieces(song.bytes({op::END}).build(), 20, 40);
 }
 
 // Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.

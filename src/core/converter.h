@@ -45,9 +45,6 @@ struct SongFile {
 struct Shortcuts {
   // Off, every pass of a called stream is walked.
   bool replay_passes = true;
-  // Off, notes, rests, lengths, ties and brace groups take the full way of every other event, one
-  // by one, in the record.
-  bool quick_events = true;
   // Off, every part that may loop is walked first for its loop point, without text.
   bool guess_loop_points = true;
 };

@@ -154,7 +154,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
     // The cursor of the full way has its address taken; the quick events move a copy of it, which
     // the stores of the text cannot change.
     std::uint32_t at = cursor;
-    if (c.shortcuts.quick_events) walk_quick_events(c, image, at);
+    walk_quick_events(c, image, at);
     cursor = at;
     if (!walk_event(c, image, cursor)) return;
   }
