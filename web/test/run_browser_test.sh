@@ -6,6 +6,8 @@
 set -euo pipefail
 build=$1 tobrel=$2 make_web_songs=$3
 web=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=skip_unless.sh
+source "$web/test/skip_unless.sh"
 
 missing=()
 command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
@@ -15,14 +17,7 @@ command -v node >/dev/null || missing+=("node")
 [ -d "$web/deps/node_modules/fflate" ] || command -v npm >/dev/null || missing+=("npm")
 [ -d "$web/test/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/test/)")
 command -v python3 >/dev/null || missing+=("python3")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "browser test skipped, missing: ${missing[*]}"
-  if [ "${TOBREL_REQUIRE_WEB:-0}" = 1 ]; then
-    echo "TOBREL_REQUIRE_WEB=1: the browser test must run"
-    exit 1
-  fi
-  exit 77
-fi
+skip_unless "browser test" "${missing[@]}"
 
 "$web/../scripts/build_web.sh" "$build"
 mkdir -p "$build/songs"

@@ -7,19 +7,14 @@
 set -euo pipefail
 build=$1 tobrel=$2 make_web_songs=$3 make_bench_songs=$4
 web=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=skip_unless.sh
+source "$web/test/skip_unless.sh"
 
 missing=()
 command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
 command -v node >/dev/null || missing+=("node")
 command -v npm >/dev/null || missing+=("npm")
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "package test skipped, missing: ${missing[*]}"
-  if [ "${TOBREL_REQUIRE_WEB:-0}" = 1 ]; then
-    echo "TOBREL_REQUIRE_WEB=1: the package test must run"
-    exit 1
-  fi
-  exit 77
-fi
+skip_unless "package test" "${missing[@]}"
 
 "$web/../scripts/build_web.sh" "$build"
 mkdir -p "$build/songs"
