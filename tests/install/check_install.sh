@@ -10,15 +10,8 @@
 #   tests/install/check_install.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "$1")
-command -v pkg-config >/dev/null || { echo "pkg-config not found: install check skipped"; exit 77; }
-command -v cc >/dev/null || { echo "no C compiler: install check skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# shellcheck source=installed.sh
+source "$(dirname "$0")/installed.sh" "$1" "install check"
 libdir=$(dirname "$(find "$prefix" -name 'libtobrel.so' | head -n 1)")
 static_prefix=$work/static-prefix
 cp -R "$prefix" "$static_prefix"

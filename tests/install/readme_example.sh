@@ -6,19 +6,13 @@
 #   tests/install/readme_example.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(realpath "$1")
-command -v pkg-config >/dev/null || { echo "pkg-config not found: example check skipped"; exit 77; }
-command -v cc >/dev/null || { echo "no C compiler: example check skipped"; exit 77; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
+# shellcheck source=installed.sh
+source "$(dirname "$0")/installed.sh" "$1" "example check"
 awk '/^```c$/ {inside = 1; next} inside && /^```/ {exit} inside {print}' "$root/README.md" \
   >"$work/to_mml.c"
 [ -s "$work/to_mml.c" ] || { echo "FAIL: the README holds no c block"; exit 1; }
 
-PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name tobrel.pc)")
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name tobrel.pc)")
 export PKG_CONFIG_PATH
 # shellcheck disable=SC2046  # the flags are words
 cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/to_mml" "$work/to_mml.c" \
