@@ -325,5 +325,27 @@ TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
   EXPECT_GT(f.c.passes.credit, FIRST_CREDIT) << "replays have paid for its lookups";
 }
 
+// Only recent passes count: passes that replayed well long ago leave the credit no higher than
+// its ceiling, so the fresh passes that follow them still pause the cache soon. Here the replays
+// of the first call save tens of millions of events, far more than the fresh passes of the
+// second would ever cost in lookups.
+TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
+  Song song;
+  song.label("rich_then_fresh").call("deep", 255).call("calls", 255).bytes({op::END});
+  song.label("deep").call("quiet", 255).bytes({op::END});
+  song.label("quiet").call("empty", 255).bytes({op::END});
+  song.label("calls").call("note", 255).bytes({op::END});
+  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
+  const std::vector<std::uint8_t> image = song.build();
+  StreamFixture f(PATTERN_SECTION);
+  f.c.song.image = image;
+  reset_stream_state(f.c);
+  f.c.walk.cur_length = 24;
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("rich_then_fresh")));
+  EXPECT_EQ(f.c.fault.what, nullptr);
+  EXPECT_LE(f.c.passes.credit, MAX_CREDIT);
+  EXPECT_GT(f.c.passes.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
+}
+
 }  // namespace
 }  // namespace tobrel
