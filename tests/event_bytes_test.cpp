@@ -144,8 +144,9 @@ TEST(EventBytes, ReadmeTableOfBytesMatchesTheTable) {
 TEST(EventBytes, ClassesOfTheTable) {
   for (int b = 0; b < 256; ++b) {
     const Event event = EVENT_BYTES[static_cast<std::size_t>(b)].event;
-    EXPECT_EQ(event == Event::length, b > TERMINATOR && b < LONG_LENGTH) << b;
-    EXPECT_EQ(event == Event::note, b >= FIRST_NOTE && b < REST_BYTE) << b;
+    const auto byte = static_cast<std::uint8_t>(b);
+    EXPECT_EQ(event == Event::length, is_length_byte(byte)) << b;
+    EXPECT_EQ(event == Event::note, is_note_byte(byte)) << b;
   }
 }
 

@@ -59,7 +59,7 @@ TEST(Walker, BraceCloseTakesTheGroupsLength) {
 
 // The text of a one-part song wrapped at each column option of the range is the text unwrapped
 // with line breaks between its pieces: without the breaks' line heads it is the same, and no line
-// reaches the column option. The quick path writes a note whole into the room at hand and leaves
+// reaches the column option. The quick case writes a note whole into the room at hand and leaves
 // one that does not fit to the full way, which breaks the line between its pieces.
 void expect_wrapped_between_pieces(const std::vector<std::uint8_t>& image, int from, int to) {
   const std::string unwrapped = convert(image, 1000000).out;

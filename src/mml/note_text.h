@@ -116,7 +116,7 @@ inline constexpr std::array<OctaveMark, (HIGHEST_NOTE - 12) / 12 + 1> OCTAVE_MAR
 // The mark before the note, `step` octaves from the last.
 inline const OctaveMark& octave_mark(const NoteInfo& note, std::int32_t step) {
   const std::int32_t index = step + 1;  // a step of -1, 0 or 1 is a mark of the table
-  if (index >= 0 && index < static_cast<std::int32_t>(STEP_MARKS.size())) {
+  if (index >= 0 && index < static_cast<std::int32_t>(STEP_MARKS.size())) [[likely]] {
     return STEP_MARKS[static_cast<std::size_t>(index)];
   }
   return OCTAVE_MARKS[static_cast<std::size_t>(note.octave)];

@@ -1,6 +1,6 @@
 // The writer of notes, rests and brace groups, with their octave changes, lengths, tie marks and
 // bar spaces. Its quick case stores the whole text of a note at once into the room at hand, on the
-// state that the walk's quick path holds in locals; its full case, on the record, writes the
+// state that the walker's quick cases hold in locals; its full case, on the record, writes the
 // octave change, the note and the bar space as separate pieces, so that a line may break between
 // them. When the pieces fit on the line together each fits in turn, so both write the same text.
 #pragma once
@@ -16,7 +16,7 @@ namespace tobrel {
 
 // The quick case, on a state `Pen` that holds where the text goes (`out`) and how far it may go,
 // in the room at hand and on the line before it reaches the column option (`limit`), the octave,
-// the bar position, the endings of the tie flag in force and the brace offset.
+// the bar position and the endings of the tie flag in force.
 
 // Appends the note `step` octaves from the last with its octave mark, its ending and the bar space;
 // false, with nothing written, when they do not fit. The note is stored first and counted only
@@ -45,13 +45,14 @@ template <class Pen>
   return true;
 }
 
-// Inside a brace group, the companion and the note `note` (named by `info`) by name; a rest has no
-// companion. Both are written, or neither.
+// Inside a brace group, the companion `brace_offset` semitones away and the note `note` (named by
+// `info`) by name; a rest has no companion. Both are written, or neither.
 template <class Pen>
-[[gnu::always_inline]] inline bool put_in_brace(Pen& q, int note, const NoteInfo& info) {
+[[gnu::always_inline]] inline bool put_in_brace(Pen& q, int note, const NoteInfo& info,
+                                                std::int32_t brace_offset) {
   const Pen before = q;
   if (note != REST) {
-    const NoteInfo companion = note_info(note + q.brace_offset);
+    const NoteInfo companion = note_info(note + brace_offset);
     if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
       return false;
     }

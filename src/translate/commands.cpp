@@ -1,16 +1,55 @@
-// The commands' cases that take more than a line of the walker. Operands are written exactly as
-// read; only the quantize command computes its value.
+// The full way of every event. Operands are written exactly as read; only the quantize command
+// computes its value.
 #include "translate/commands.h"
+
+#include <array>
+#include <cstring>
 
 #include "core/reader.h"
 #include "mml/emitter.h"
+#include "mml/length.h"
+#include "mml/names.h"
+#include "mml/note_writer.h"
 #include "translate/pass_replay.h"
+#include "translate/walker.h"
 
 namespace tobrel {
 
 using namespace std::string_view_literals;
 
 namespace {
+
+// The names of the patterns that note bytes call, worked out by the compiler.
+constexpr std::array<PatternName, CALLED_PATTERN_COUNT> CALLED_PATTERNS = [] {
+  std::array<PatternName, CALLED_PATTERN_COUNT> names{};
+  for (std::size_t k = 0; k < names.size(); ++k) names[k] = pattern_name(k);
+  return names;
+}();
+
+// "!", the pattern's name, "g" and the length. A note byte calls one of 96 patterns, whose names
+// have two letters at most, so the text is put together whole in a short text.
+void write_pattern_call(Converter& c, std::uint8_t b) {
+  constexpr std::size_t NAME_ROOM = 2;
+  static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
+  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
+  const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
+  const std::int32_t length = c.walk.cur_length;
+  const LengthText& text = LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)];
+  ShortText t;
+  t.bytes[0] = '!';
+  std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
+  t.bytes[1 + name.size] = 'g';
+  std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
+  t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
+  emit(c, t);
+  advance_bar(c, length);
+}
+
+// Inside a brace group a length is the group's as well.
+void set_length(Converter& c, int length) {
+  c.walk.cur_length = length;
+  if (c.walk.in_brace) c.walk.brace_length = length;
+}
 
 bool push_frame(Converter& c, LoopFrame frame) {
   if (c.stack_depth == MAX_FRAMES) {
@@ -27,56 +66,146 @@ std::int8_t signed_byte(std::uint8_t b) {
 
 }  // namespace
 
-void call(Converter& c, Bytes operands, std::uint32_t& cursor) {
+bool length_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+  set_length(c, b);
+  return true;
+}
+
+bool long_length_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+  set_length(c, long_length(operands[0]));
+  return true;
+}
+
+bool note_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+  // Notes and pattern calls move no loop point: the first walk of a part passes them by.
+  if (!c.writes_text) return true;
+  if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
+    write_pattern_call(c, b);
+  } else {
+    write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
+  }
+  return true;
+}
+
+bool rest_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
+  write_note(c, REST, c.walk.cur_length);
+  return true;
+}
+
+bool note_command_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+  const int n = operands[0];
+  write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.walk.cur_length);
+  return true;
+}
+
+bool brace_open_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+  emit(c, EVENT_BYTES[b].letter_text());
+  c.walk.in_brace = true;
+  return true;
+}
+
+bool brace_close_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
+  write_brace_close(c);
+  return true;
+}
+
+bool brace_offset_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+  c.walk.brace_offset = signed_byte(operands[0]);
+  return true;
+}
+
+bool terminator_case(Converter& c, std::uint8_t, Bytes, std::uint32_t& next) {
+  if (c.stack_depth == 0) return false;
+  LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)];
+  if (frame.pushed_by != FrameKind::call) {
+    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.event_at);
+    return false;
+  }
+  end_pass(c, c.event_at);
+  if (--frame.count == 0) {
+    next = static_cast<std::uint32_t>(frame.return_offset);
+    --c.stack_depth;
+    request_line_break(c);
+  } else {
+    next = static_cast<std::uint32_t>(frame.target);
+    begin_pass(c, next);
+  }
+  return true;
+}
+
+bool end_with_loop_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+  c.walk.loop_point = u16_of(operands[0], operands[1]);
+  return false;
+}
+
+bool call_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t& next) {
   const std::uint16_t target = u16_of(operands[0], operands[1]);
   const std::uint8_t count = operands[2];
   if (count == 0) {
     set_fault(c, FAULT_CALL_COUNT_ZERO, c.event_at);
-    return;
+    return false;
   }
-  const auto back = static_cast<std::uint16_t>(cursor);
-  if (!push_frame(c, {count, back, target, FrameKind::call})) return;
-  cursor = target;
-  begin_pass(c, cursor);
+  const auto back = static_cast<std::uint16_t>(next);
+  if (!push_frame(c, {count, back, target, FrameKind::call})) return false;
+  next = target;
+  begin_pass(c, next);
+  return true;
 }
 
-void open_loop(Converter& c, const EventByte& e, Bytes operands) {
-  if (push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) emit(c, e.letter_text());
+bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+  if (!push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) return false;
+  emit(c, EVENT_BYTES[b].letter_text());
+  return true;
 }
 
-void close_loop(Converter& c, const EventByte& e) {
+bool loop_close_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
   if (c.stack_depth == 0 ||
       c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)].pushed_by != FrameKind::loop_open) {
     set_fault(c, FAULT_UNMATCHED_LOOP_CLOSE, c.event_at);
-    return;
+    return false;
   }
   const LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(--c.stack_depth)];
-  emit(c, e.letter_text(), frame.count & 0xFF);
+  emit(c, EVENT_BYTES[b].letter_text(), frame.count & 0xFF);
+  return true;
 }
 
-void write_values(Converter& c, const EventByte& e, Bytes operands) {
+bool value_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+  const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
-    case Operands::u8: emit(c, e.letter_text(), operands[0]); return;
-    case Operands::s8: emit(c, e.letter_text(), signed_byte(operands[0])); return;
+    case Operands::u8: emit(c, e.letter_text(), operands[0]); break;
+    case Operands::s8: emit(c, e.letter_text(), signed_byte(operands[0])); break;
     case Operands::four_u8:
       emit(c, e.letter_text(), operands[0], ","sv, operands[1], ","sv, operands[2], ","sv,
            operands[3]);
-      return;
-    default: emit(c, e.letter_text()); return;
+      break;
+    default: emit(c, e.letter_text()); break;
   }
+  return true;
 }
 
-void write_quantize(Converter& c, const EventByte& e, Bytes operands) {
-  emit(c, e.letter_text(), (2374 - 24 * operands[0]) / 99);
+bool quantize_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+  emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
+  return true;
 }
 
-void write_octave_shift(Converter& c, Bytes operands) {
+bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+  c.walk.call_mode = operands[0];
+  emit(c, EVENT_BYTES[b].letter_text(), c.walk.call_mode);
+  return true;
+}
+
+bool octave_shift_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
   const int x = signed_byte(operands[0]);
   if (x < 0) {
     emit(c, "("sv, -x);
   } else {
     emit(c, ")"sv, x);
   }
+  return true;
+}
+
+bool skip_case(Converter&, std::uint8_t, Bytes, std::uint32_t&) {
+  return true;
 }
 
 }  // namespace tobrel

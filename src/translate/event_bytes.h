@@ -1,7 +1,8 @@
 // The table of the bytes that begin an event of a stream: for each byte its name, the operands
-// that follow it and how its text is made. The walker's full way dispatches on it and checks the
-// operands of each event against it, and the quick path's class tests use its bytes; the tests
-// hold the song builder's names, the fuzz dictionary and the README's table of bytes to it.
+// that follow it and how its text is made. The walker tells the bytes apart by its class tests and
+// named bytes, takes each event's full way by its event and checks the operands against it; the
+// tests hold the class tests, the song builder's names, the fuzz dictionary and the README's table
+// of bytes to it.
 #pragma once
 
 #include <array>
@@ -34,6 +35,8 @@ enum class Event : std::uint8_t {
   octave_shift,   // "(" or ")" and the operand's magnitude
   skip,           // operands skipped, no text
 };
+
+inline constexpr std::size_t EVENT_COUNT = static_cast<std::size_t>(Event::skip) + 1;
 
 // What follows the byte: u8 and s8 are one byte, unsigned or signed, u16 a little-endian word.
 enum class Operands : std::uint8_t {
@@ -173,6 +176,15 @@ inline constexpr std::uint8_t BRACE_OPEN = event_byte("brace_open");
 inline constexpr std::uint8_t BRACE_CLOSE = event_byte("brace_close");
 inline constexpr std::uint8_t TIE_ON = event_byte("tie_on");
 inline constexpr std::uint8_t TIE_OFF = event_byte("tie_off");
+
+// The class tests of the bytes of many values, which the walker tells apart by their ranges.
+constexpr bool is_note_byte(std::uint8_t b) {
+  return b >= FIRST_NOTE && b < REST_BYTE;
+}
+
+constexpr bool is_length_byte(std::uint8_t b) {
+  return b > TERMINATOR && b < LONG_LENGTH;
+}
 
 // The length of a long length byte, from the byte `d` after it: 0x7F to 0x17E ticks.
 constexpr int long_length(std::uint8_t d) {

@@ -1,19 +1,19 @@
-// The walker's loop: the quick events of the stretch ahead, then one event the full way,
-// dispatched on the table of event bytes, its operands checked once against the image.
+// The walker: one event after another, each dispatched once. The notes, rests, lengths, ties and
+// brace groups that most of a stream is made of have a quick case inside their own branch, which
+// works on the state held in locals (`Pen`); an event that needs the record (a command, a
+// terminator, a note that does not fit on the line) puts that state back, has its operands checked
+// once against the image and takes its full way (translate/commands.h).
 #include "translate/walker.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "core/reader.h"
 #include "mml/emitter.h"
-#include "mml/length.h"
-#include "mml/names.h"
+#include "mml/note_text.h"
 #include "mml/note_writer.h"
 #include "translate/commands.h"
 #include "translate/event_bytes.h"
-#include "translate/pass_replay.h"
-#include "translate/quick_events.h"
 
 namespace tobrel {
 
@@ -21,124 +21,154 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// The names of the patterns that note bytes call, worked out by the compiler.
-constexpr std::array<PatternName, CALLED_PATTERN_COUNT> CALLED_PATTERNS = [] {
-  std::array<PatternName, CALLED_PATTERN_COUNT> names{};
-  for (std::size_t k = 0; k < names.size(); ++k) names[k] = pattern_name(k);
-  return names;
+// The note of each note byte, and the rest's.
+constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [] {
+  std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> notes{};
+  for (int b = FIRST_NOTE; b < REST_BYTE; ++b) {
+    notes[static_cast<std::size_t>(b - FIRST_NOTE)] = note_info_of(b - NOTE_BYTE_BIAS);
+  }
+  notes[REST_BYTE - FIRST_NOTE] = note_info_of(REST);
+  return notes;
 }();
 
-// "!", the pattern's name, "g" and the length. A note byte calls one of 96 patterns, whose names
-// have two letters at most, so the text is put together whole in a short text.
-void write_pattern_call(Converter& c, std::uint8_t b) {
-  constexpr std::size_t NAME_ROOM = 2;
-  static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
-  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
-  const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
-  const std::int32_t length = c.walk.cur_length;
-  const LengthText& text = LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)];
-  ShortText t;
-  t.bytes[0] = '!';
-  std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
-  t.bytes[1 + name.size] = 'g';
-  std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
-  t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
-  emit(c, t);
-  advance_bar(c, length);
+// The state of the walk that the quick cases of notes read and change. Written to the record one
+// by one, the text would make the compiler load every field of the record again after each byte.
+// It is kept to what every note uses, so that all of it stays in registers; what notes only read,
+// and the brace group's state, which few events change, stay in the record.
+struct Pen {
+  // Where the text goes, and how far it may go: in the room at hand and on the line, before it
+  // reaches the column option. No room at all where notes are not written at once: while a line
+  // break is due, while note bytes call patterns, and before any length.
+  char* out;
+  char* limit;
+  const NoteEndings* endings;  // of the tie flag in force
+  // The length and the bar position are held in 64 bits, the width of the index and the sum they
+  // go into for each note, which then takes no sign extension of either.
+  std::int64_t length;
+  std::int64_t bar_pos;
+  std::int32_t octave;
+};
+
+// The walk's place, and the state of the quick cases.
+struct Walk {
+  const std::uint8_t* at;  // the cursor
+  // The quick cases stop here for the record to check: at the end of the image, at the loop point
+  // when it lies ahead (its mark is due there), and no further than the events left below the
+  // limit, since each event takes a byte.
+  const std::uint8_t* bound;
+  Pen pen;
+};
+
+std::uint32_t offset_of(const Converter& c, const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at - c.song.image.data());
 }
 
-// Inside a brace group a length is the group's as well.
-void set_length(Converter& c, int length) {
-  c.walk.cur_length = length;
-  if (c.walk.in_brace) c.walk.brace_length = length;
+// Puts the walk at `at`, with the bound worked out from there.
+void place(Converter& c, Walk& k, std::uint32_t at) {
+  const std::uint8_t* bytes = c.song.image.data();
+  std::uint64_t bound = std::min<std::uint64_t>(c.song.image.size(), at + (MAX_EVENTS - c.events));
+  const auto loop_point = static_cast<std::uint32_t>(c.walk.loop_point);
+  if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
+  k.at = bytes + at;
+  // While the quick cases run, the record counts the events less the cursor's offset: each byte the
+  // cursor passes is an event, but for a long length's operand, which takes one off.
+  c.events -= at;
+  k.bound = bytes + bound;
 }
 
-// Returns true when the walk ends.
-bool end_pass_or_stream(Converter& c, std::uint32_t& cursor) {
-  if (c.stack_depth == 0) return true;
-  LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)];
-  if (frame.pushed_by != FrameKind::call) {
-    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.event_at);
-    return true;
+// The record's state taken into the pen.
+Pen hold(Converter& c) {
+  const WalkState& w = c.walk;
+  const QuickRoom room = buffer_quick_room(c.text);
+  Pen p;
+  p.out = room.at;
+  p.limit = room.at;
+  if (!w.force_break && (w.call_mode & CALL_MODE_PATTERNS) == 0 && w.cur_length != 0) {
+    const std::int64_t fits = line_room(w.column, c.columns);
+    p.limit += std::clamp<std::int64_t>(fits, 0, static_cast<std::int64_t>(room.size));
   }
-  end_pass(c, c.event_at);
-  if (--frame.count == 0) {
-    cursor = static_cast<std::uint32_t>(frame.return_offset);
-    --c.stack_depth;
-    request_line_break(c);
-  } else {
-    cursor = static_cast<std::uint32_t>(frame.target);
-    begin_pass(c, cursor);
-  }
-  return false;
+  p.endings = &note_endings(c.ticks, w.tie);
+  p.length = w.cur_length;
+  p.bar_pos = w.bar_pos;
+  p.octave = w.octave;
+  return p;
 }
 
-// One event the full way; returns false when the walk ends.
-bool walk_event(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& cursor) {
-  c.event_at = cursor;
-  if (++c.events > MAX_EVENTS) {
-    set_fault(c, FAULT_EVENT_LIMIT, cursor);
+// The text the quick cases stored is made text only here.
+[[gnu::always_inline]] inline void release(Converter& c, const Pen& p) {
+  WalkState& w = c.walk;
+  const std::ptrdiff_t written = p.out - buffer_quick_room(c.text).at;
+  buffer_commit(c.text, static_cast<std::size_t>(written));
+  w.column = static_cast<std::int32_t>(w.column + written);
+  w.cur_length = static_cast<std::int32_t>(p.length);
+  w.bar_pos = static_cast<std::int32_t>(p.bar_pos);
+  w.octave = p.octave;
+  w.tie = p.endings == &note_endings(c.ticks, true);
+}
+
+// The record takes over: the pen put back and the events so far counted. Returns the cursor's
+// offset. Inlined where the quick cases leave off, from the registers they hold the pen in: a pen
+// passed to a function would be copied, and one whose address a call took would live in memory,
+// where every store of the text could change it as far as the compiler can tell.
+[[gnu::always_inline]] inline std::uint32_t hand_over(Converter& c, const Walk& k) {
+  release(c, k.pen);
+  const std::uint32_t at = offset_of(c, k.at);
+  c.events += at;
+  return at;
+}
+
+// What the record checks at the bound: the event limit, the loop point's mark (before the text of
+// the event that begins there, never on an operand byte; offsets past 64 KiB are never marked) and
+// the end of the image. Returns false when the walk ends.
+[[gnu::noinline]] bool cross_bound(Converter& c, std::uint32_t at) {
+  if (c.events >= MAX_EVENTS) {
+    set_fault(c, FAULT_EVENT_LIMIT, at);
     return false;
   }
-  // The loop point is marked before the text of the event that begins there, never on an
-  // operand byte; offsets past 64 KiB are never marked.
-  if (cursor == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
+  if (at == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
     emit(c, " L "sv);
     c.walk.loop_point = 0;
   }
-  std::uint8_t b = 0;
-  if (!byte_at(image, cursor, b)) {
-    set_fault(c, FAULT_END_OF_FILE, cursor);
+  if (at >= c.song.image.size()) {
+    set_fault(c, FAULT_END_OF_FILE, at);
     return false;
   }
-  const EventCase event = EVENT_CASES[b];
-  Bytes operands;
-  if (!take_operands(c, image, cursor, event.operand_size, operands)) return false;
-  cursor += 1 + event.operand_size;
-  const EventByte& e = EVENT_BYTES[b];
-  switch (event.event) {
-    case Event::terminator: return !end_pass_or_stream(c, cursor);
-    case Event::length: set_length(c, b); return true;
-    case Event::long_length: set_length(c, long_length(operands[0])); return true;
-    case Event::note:
-      // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-      if (!c.writes_text) return true;
-      if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
-        write_pattern_call(c, b);
-      } else {
-        write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
-      }
-      return true;
-    case Event::rest: write_note(c, REST, c.walk.cur_length); return true;
-    case Event::quantize: write_quantize(c, e, operands); return true;
-    case Event::end_with_loop: c.walk.loop_point = u16_of(operands[0], operands[1]); return false;
-    case Event::call: call(c, operands, cursor); return true;
-    case Event::loop_open: open_loop(c, e, operands); return true;
-    case Event::loop_close: close_loop(c, e); return true;
-    case Event::value: write_values(c, e, operands); return true;
-    case Event::note_command: {
-      const int n = operands[0];
-      write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.walk.cur_length);
-      return true;
-    }
-    case Event::brace_offset:
-      c.walk.brace_offset = static_cast<std::int8_t>(operands[0]);
-      return true;
-    case Event::brace_open:
-      emit(c, e.letter_text());
-      c.walk.in_brace = true;
-      return true;
-    case Event::brace_close: write_brace_close(c); return true;
-    case Event::call_mode:
-      c.walk.call_mode = operands[0];
-      emit(c, e.letter_text(), c.walk.call_mode);
-      return true;
-    case Event::tie_on: c.walk.tie = true; return true;
-    case Event::tie_off: c.walk.tie = false; return true;
-    case Event::octave_shift: write_octave_shift(c, operands); return true;
-    case Event::skip: return true;
-  }
   return true;
+}
+
+// A note byte or the rest written at once, when it fits; inside a brace group after its companion.
+// Instantiated for the rest and for the note bytes, which each have a branch of their own.
+template <bool IS_REST>
+[[gnu::always_inline]] inline bool put_note_byte(const Converter& c, Pen& p, std::uint8_t b) {
+  const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
+  if (c.walk.in_brace) [[unlikely]] {
+    return put_in_brace(p, IS_REST ? REST : b - NOTE_BYTE_BIAS, note, c.walk.brace_offset);
+  }
+  return put_ended(p, note, IS_REST ? 0 : note.octave - p.octave, p.length);
+}
+
+// A length set quickly: inside a brace group it is the group's as well.
+void set_length(Converter& c, Pen& p, std::int32_t length) {
+  p.length = length;
+  if (c.walk.in_brace) c.walk.brace_length = length;
+}
+
+// Where the walk goes on after an event the full way: nowhere, the walk ends.
+constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
+
+// The event at the cursor the full way, with the record holding the state: counted, its operands
+// checked once against the image, and its case run; returns where the walk goes on.
+[[gnu::noinline]] std::uint32_t full_way(Converter& c, std::uint32_t at) {
+  const std::uint8_t b = c.song.image[at];
+  const EventCase event = EVENT_CASES[b];
+  ++c.events;
+  c.event_at = at;
+  Bytes operands;
+  if (!take_operands(c, c.song.image, at, event.operand_size, operands)) return WALK_ENDS;
+  std::uint32_t next = at + 1 + event.operand_size;
+  const FullCase handle = FULL_CASES[static_cast<std::size_t>(event.event)];
+  if (!handle(c, b, operands, next) || c.fault.what != nullptr) return WALK_ENDS;
+  return next;
 }
 
 }  // namespace
@@ -147,16 +177,73 @@ void request_line_break(Converter& c) {
   c.walk.force_break = true;
 }
 
+// The pen takes the state from the record before the first event and after each event the full
+// way; the quick cases stay in the inner loop, and every event the full way leaves it, so that the
+// compiler keeps none of the pen across the calls of the full way. The bytes with a quick case are
+// told apart by the class tests of the table, in the order of how often songs have them: branches
+// that the processor predicts from the events before, where one jump through a table of cases
+// would be mispredicted at most events.
 void walk_stream(Converter& c, std::uint32_t start) {
-  std::uint32_t cursor = start;
-  const std::span<const std::uint8_t> image = c.song.image;
-  while (c.fault.what == nullptr) {
-    // The cursor of the full way has its address taken; the quick events move a copy of it, which
-    // the stores of the text cannot change.
-    std::uint32_t at = cursor;
-    walk_quick_events(c, image, at);
-    cursor = at;
-    if (!walk_event(c, image, cursor)) return;
+  std::uint32_t next = start;
+  while (next != WALK_ENDS) {
+    Walk k;
+    place(c, k, next);
+    k.pen = hold(c);
+    for (;;) {
+      if (k.at >= k.bound) {
+        next = hand_over(c, k);
+        if (!cross_bound(c, next)) return;
+        break;
+      }
+      const std::uint8_t b = *k.at;
+      Pen& p = k.pen;
+      if (is_note_byte(b)) {
+        // Notes move no loop point: the first walk of a part passes them by.
+        if (!c.writes_text || put_note_byte<false>(c, p, b)) {
+          ++k.at;
+          continue;
+        }
+      } else if (is_length_byte(b)) {
+        // The first length after none takes the full way: the pen taken anew after it has room
+        // for notes.
+        if (p.length != 0) {
+          set_length(c, p, b);
+          ++k.at;
+          continue;
+        }
+      } else if (b == TIE_ON || b == TIE_OFF) {
+        p.endings = &note_endings(c.ticks, b == TIE_ON);
+        ++k.at;
+        continue;
+      } else if (b == REST_BYTE) {
+        if (!c.writes_text || put_note_byte<true>(c, p, REST_BYTE)) {
+          ++k.at;
+          continue;
+        }
+      } else if (b == BRACE_OPEN) {
+        if (c.writes_text && put_brace_open(p)) {
+          c.walk.in_brace = true;
+          ++k.at;
+          continue;
+        }
+      } else if (b == BRACE_CLOSE) {
+        if (c.writes_text && put_brace_close(p, c.walk.brace_length)) {
+          c.walk.in_brace = false;
+          ++k.at;
+          continue;
+        }
+      } else if (b == LONG_LENGTH) {
+        // An operand past the bound is the record's to check.
+        if (k.at + 1 < k.bound && p.length != 0) {
+          set_length(c, p, long_length(k.at[1]));
+          k.at += 2;
+          --c.events;
+          continue;
+        }
+      }
+      next = full_way(c, hand_over(c, k));
+      break;
+    }
   }
 }
 
