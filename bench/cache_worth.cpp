@@ -69,8 +69,8 @@ struct Timing {
 
 Timing convert_once(const Input& input, bool replay) {
   Converter c;
-  c.columns = input.options.columns;
-  c.ticks = input.options.ticks;
+  c.options.columns = input.options.columns;
+  c.options.ticks = input.options.ticks;
   c.shortcuts.replay_passes = replay;
   c.song.image = input.song;
   c.out = {[](void*, const char*, std::size_t) { return 0; }, nullptr};

@@ -58,8 +58,8 @@ class Sink {
 
 void set_up(Converter& c, const fuzzing::Options& options, const std::vector<std::uint8_t>& image,
             Sink& sink) {
-  c.columns = options.columns;
-  c.ticks = options.ticks;
+  c.options.columns = options.columns;
+  c.options.ticks = options.ticks;
   c.song.image = image;
   c.out = sink.output();
 }
@@ -205,7 +205,7 @@ void check_parts_alone(const fuzzing::Options& options, const std::vector<std::u
   Converter c;
   set_up(c, options, image, sink);
   if (!read_header(c)) broken("a converted song's header reads");
-  c.text = buffer_new();
+  c.stream.text = buffer_new();
   std::size_t end = out.size();
   LoopGuess guess;
   for (int i = c.song.part_count - 1; i >= 0; --i) {

@@ -33,8 +33,8 @@ tobrel::Status convert(const std::vector<std::uint8_t>& input, bool plain, tobre
                        std::string* fault) {
   const tobrel::fuzzing::Options options = tobrel::fuzzing::decode_options(input.front());
   tobrel::Converter c;
-  c.columns = options.columns;
-  c.ticks = options.ticks;
+  c.options.columns = options.columns;
+  c.options.ticks = options.ticks;
   c.shortcuts.replay_passes = !plain;
   c.shortcuts.guess_loop_points = !plain;
   c.song.image = std::span(input).subspan(1);

@@ -26,8 +26,8 @@ Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, 
                            bool shortcuts, std::uint64_t& events) {
   Conversion result{};
   Converter c;
-  c.columns = columns;
-  c.ticks = ticks;
+  c.options.columns = columns;
+  c.options.ticks = ticks;
   c.song.image = image;
   c.out = {append, &result.out};
   c.shortcuts.replay_passes = shortcuts;

@@ -288,14 +288,14 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   StreamFixture f(PATTERN_SECTION);
   f.c.song.image = image;
   const auto remembered = [&f, &song](const char* stream) {
-    reset_stream_state(f.c);
-    f.c.walk.cur_length = 24;
+    reset_stream(f.c.stream);
+    f.c.stream.state.cur_length = 24;
     walk_stream(f.c, static_cast<std::uint32_t>(song.offset(stream)));
     EXPECT_EQ(f.c.fault.what, nullptr);
     // "o4", then every note as "c4", with a bar space after every fourth.
     constexpr std::size_t NOTES = std::size_t{255} * 255;
     EXPECT_EQ(f.text().size(), 2 + NOTES * 2 + NOTES / 4);
-    return pass_cache_size(f.c.passes);
+    return pass_cache_size(f.c.stream.passes);
   };
   const std::size_t line = remembered("line");
   EXPECT_GE(line, MAX_PASSES_UNREPLAYED);
@@ -317,12 +317,12 @@ TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
   const std::vector<std::uint8_t> image = song.build();
   StreamFixture f(PATTERN_SECTION);
   f.c.song.image = image;
-  reset_stream_state(f.c);
-  f.c.walk.cur_length = 24;
+  reset_stream(f.c.stream);
+  f.c.stream.state.cur_length = 24;
   walk_stream(f.c, static_cast<std::uint32_t>(song.offset("late")));
   EXPECT_EQ(f.c.fault.what, nullptr);
-  EXPECT_EQ(f.c.passes.paused, 0U) << "the cache is in use at the end";
-  EXPECT_GT(f.c.passes.credit, FIRST_CREDIT) << "replays have paid for its lookups";
+  EXPECT_EQ(f.c.stream.passes.paused, 0U) << "the cache is in use at the end";
+  EXPECT_GT(f.c.stream.passes.credit, FIRST_CREDIT) << "replays have paid for its lookups";
 }
 
 // Only recent passes count: passes that replayed well long ago leave the credit no higher than
@@ -339,12 +339,12 @@ TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
   const std::vector<std::uint8_t> image = song.build();
   StreamFixture f(PATTERN_SECTION);
   f.c.song.image = image;
-  reset_stream_state(f.c);
-  f.c.walk.cur_length = 24;
+  reset_stream(f.c.stream);
+  f.c.stream.state.cur_length = 24;
   walk_stream(f.c, static_cast<std::uint32_t>(song.offset("rich_then_fresh")));
   EXPECT_EQ(f.c.fault.what, nullptr);
-  EXPECT_LE(f.c.passes.credit, MAX_CREDIT);
-  EXPECT_GT(f.c.passes.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
+  EXPECT_LE(f.c.stream.passes.credit, MAX_CREDIT);
+  EXPECT_GT(f.c.stream.passes.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
 }
 
 }  // namespace

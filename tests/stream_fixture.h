@@ -14,16 +14,16 @@ struct StreamFixture {
 
   // A part walk with its line head written, or the pattern section (PATTERN_SECTION).
   explicit StreamFixture(int part_index = 0, int columns = 78) {
-    c.columns = columns;
-    c.text = buffer_new();
-    reset_stream_state(c);
+    c.options.columns = columns;
+    c.stream.text = buffer_new();
+    reset_stream(c.stream);
     c.part_index = part_index;
     if (part_index != PATTERN_SECTION) {
       const char head[] = {part_letter(part_index), ' '};
       emit(c, std::string_view(head, sizeof head));
     }
   }
-  std::string text() const { return std::string(buffer_text(c.text)); }
+  std::string text() const { return std::string(buffer_text(c.stream.text)); }
 };
 
 }  // namespace tobrel::testing

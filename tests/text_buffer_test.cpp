@@ -57,7 +57,7 @@ TEST_F(TextBufferTest, ShortAndLongRepeatsReadAsTheirSource) {
   append(lines(0, 3000));  // about 30 KiB
   repeat(100, 50);         // short: copied
   repeat(0, 20000);        // long: a reference
-  expect_same();  // ends in a reference
+  expect_same();           // ends in a reference
   append(lines(3000, 10));
   expect_same();
   const std::size_t first_repeat = model.size() - 20000 - lines(3000, 10).size();

@@ -51,8 +51,8 @@ tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_
                            tobrel::Output out, tobrel_fault& fault) {
   try {
     Converter c;
-    c.columns = options.columns;
-    c.ticks = options.ticks != 0;
+    c.options.columns = options.columns;
+    c.options.ticks = options.ticks != 0;
     c.song.image = {song, size};
     c.out = out;
     if (options.max_text != 0) c.out.room = options.max_text;

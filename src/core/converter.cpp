@@ -1,15 +1,15 @@
-// Resetting the stream state between walks, and recording faults.
+// Resetting the walk of a stream, and recording faults.
 #include "core/converter.h"
 
 namespace tobrel {
 
-void reset_stream_state(Converter& c) {
-  c.loop_stack.fill(LoopFrame{});
-  c.stack_depth = 0;
-  c.walk = WalkState{};
-  c.writes_text = true;
-  buffer_clear(c.text);
-  pass_cache_clear(c.passes);
+void reset_stream(StreamWalk& stream) {
+  stream.loop_stack.fill(LoopFrame{});
+  stream.stack_depth = 0;
+  stream.state = WalkState{};
+  stream.writes_text = true;
+  buffer_clear(stream.text);
+  pass_cache_clear(stream.passes);
 }
 
 void set_fault(Converter& c, const char* what, std::uint32_t offset) {

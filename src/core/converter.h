@@ -1,6 +1,6 @@
 // The working record of a conversion, made of the parts its layers use: the options, the song
-// (its bytes and header), the state of the stream being walked and of its text, the shortcuts the
-// tests switch off, the output and the first fault.
+// (its bytes and header), the walk of the stream being written, the shortcuts the tests switch
+// off, the output and the first fault.
 #pragma once
 
 #include <array>
@@ -49,31 +49,36 @@ struct Shortcuts {
   bool guess_loop_points = true;
 };
 
-struct Converter {
-  // Options.
+// The options of the conversion, as the caller gave them.
+struct Options {
   std::int32_t columns = DEFAULT_COLUMNS;
   bool ticks = false;
+};
 
+// The walk of one stream, put back to where every walk starts before each: the state its text
+// depends on, the event being handled, its loop frames, the text, and the passes of its called
+// streams seen so far.
+struct StreamWalk {
+  WalkState state;
+  // Whether text is written at all: the first walk of a part only looks for the loop point.
+  bool writes_text = true;
+  std::uint32_t event_at = 0;    // the offset of the event being handled
+  std::int32_t stack_depth = 0;  // frames in use
+  std::array<LoopFrame, MAX_FRAMES> loop_stack{};
+  TextBuffer text;
+  PassCache passes;
+};
+
+// The parts that the walk reads at every event lie first, near each other.
+struct Converter {
+  Options options;
   SongFile song;
-
+  // Events handled so far in the whole song, whose limit is the song's.
+  std::uint64_t events = 0;
   // The part being written, or PATTERN_SECTION.
   std::int32_t part_index = 0;
-
-  // Stream state, reset before every walk.
-  std::array<LoopFrame, MAX_FRAMES> loop_stack{};
-  std::int32_t stack_depth = 0;  // frames in use
-  WalkState walk;
-  TextBuffer text;
-
-  // Bookkeeping of a walk: the offset of the event being handled, events handled so far in the
-  // whole song, whether text is written at all (the first walk of a part only looks for the loop
-  // point), and the passes of called streams seen so far.
-  std::uint32_t event_at = 0;
-  std::uint64_t events = 0;
-  bool writes_text = true;
-  PassCache passes;
+  StreamWalk stream;
   Shortcuts shortcuts;
-
   Output out;
   Fault fault;
 };
@@ -82,9 +87,9 @@ struct Converter {
 // written, with the fault recorded; or stopped because the output asked to stop.
 enum class Status { ok, malformed, stopped };
 
-// Puts the stream state back to where every walk starts, with an empty text. The cache of passes
-// is emptied with the text, since its passes refer to stretches of that text.
-void reset_stream_state(Converter& c);
+// Puts the walk back to where every walk starts, with an empty text. The cache of passes is
+// emptied with the text, since its passes refer to stretches of that text.
+void reset_stream(StreamWalk& stream);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
 void set_fault(Converter& c, const char* what, std::uint32_t offset);

@@ -18,7 +18,7 @@ Status stopped_early(const Converter& c) {
 
 Status convert_song(Converter& c, LoopGuess guess) {
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
-  c.text = buffer_new();
+  c.stream.text = buffer_new();
   if (!write_pattern_section(c)) return stopped_early(c);
   for (int i = 0; i < c.song.part_count; ++i) {
     if (c.song.part_starts[static_cast<std::size_t>(i)] == 0) continue;

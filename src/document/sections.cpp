@@ -17,7 +17,7 @@ namespace {
 
 // Returns false when the output asked to stop.
 bool print_text(Converter& c, std::string_view line_end) {
-  buffer_write(c.text, c.out, line_end);
+  buffer_write(c.stream.text, c.out, line_end);
   return !c.out.stopped;
 }
 
@@ -44,9 +44,9 @@ bool write_pattern_section(Converter& c) {
   std::uint32_t at = c.song.pattern_table;
   for (std::uint64_t k = 0; at + 2 <= c.song.image.size(); ++k) {
     const std::uint16_t start = read_u16(c, at);
-    reset_stream_state(c);
-    c.walk.call_mode = CALL_MODE_PATTERNS;
-    c.walk.cur_length = 0;
+    reset_stream(c.stream);
+    c.stream.state.call_mode = CALL_MODE_PATTERNS;
+    c.stream.state.cur_length = 0;
     c.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
     emit(c, "!!"sv, name.view(), "g "sv);
@@ -63,9 +63,9 @@ bool write_pattern_section(Converter& c) {
 
 // The part's text: a walk from its start with the loop point to be marked (0 for none).
 void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t loop_point) {
-  reset_stream_state(c);
+  reset_stream(c.stream);
   c.part_index = index;
-  c.walk.loop_point = loop_point;
+  c.stream.state.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
   emit(c, std::string_view(head, sizeof head));
   walk_stream(c, start);
@@ -77,11 +77,11 @@ void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t lo
 // handled again by that walk, so they count once.
 std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   const std::uint64_t events = c.events;
-  reset_stream_state(c);
+  reset_stream(c.stream);
   c.part_index = index;
-  c.writes_text = false;
+  c.stream.writes_text = false;
   walk_stream(c, start);
-  const std::int32_t loop_point = c.fault.what == nullptr ? c.walk.loop_point : 0;
+  const std::int32_t loop_point = c.fault.what == nullptr ? c.stream.state.loop_point : 0;
   c.fault = Fault{};
   c.events = events;
   return loop_point;
@@ -111,8 +111,8 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
       c.events = events;
       loop_point = find_loop_point(c, index, start);
       walk_for_text(c, index, start, loop_point);
-    } else if (c.fault.what == nullptr && c.walk.loop_point != loop_point) {
-      loop_point = c.walk.loop_point;
+    } else if (c.fault.what == nullptr && c.stream.state.loop_point != loop_point) {
+      loop_point = c.stream.state.loop_point;
       c.events = events;
       walk_for_text(c, index, start, loop_point);
     }

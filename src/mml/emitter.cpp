@@ -16,7 +16,7 @@ constexpr std::size_t LINE_HEAD_SIZE = 3;
 constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
 
 void append(Converter& c, std::string_view piece) {
-  if (!buffer_append(c.text, piece)) set_fault(c, FAULT_TEXT_LIMIT, c.event_at);
+  if (!buffer_append(c.stream.text, piece)) set_fault(c, FAULT_TEXT_LIMIT, c.stream.event_at);
 }
 
 }  // namespace
@@ -24,14 +24,15 @@ void append(Converter& c, std::string_view piece) {
 void emit_piece(Converter& c, std::string_view piece) {
   // Pattern lines are never wrapped.
   if (c.part_index != PATTERN_SECTION &&
-      (c.walk.force_break || reaches_column(c.walk.column, piece.size(), c.columns))) {
+      (c.stream.state.force_break ||
+       reaches_column(c.stream.state.column, piece.size(), c.options.columns))) {
     const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.part_index), ' '};
     append(c, {head, sizeof head});
-    c.walk.force_break = false;
-    c.walk.column = COLUMN_AFTER_HEAD;
+    c.stream.state.force_break = false;
+    c.stream.state.column = COLUMN_AFTER_HEAD;
   }
   append(c, piece);
-  c.walk.column += static_cast<std::int32_t>(piece.size());
+  c.stream.state.column += static_cast<std::int32_t>(piece.size());
 }
 
 }  // namespace tobrel

@@ -104,35 +104,39 @@ void emit_piece(Converter& c, std::string_view piece);
 // Where `size` bytes, at most SHORT_TEXT, go on the quick path: when no line break is due before
 // them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
 // decide. The writer stores them there and counts them with quick_commit.
-inline char* quick_place(Converter& c, std::size_t size) {
-  if (c.walk.force_break || reaches_column(c.walk.column, size, c.columns)) return nullptr;
-  return buffer_quick_place(c.text, size);
+inline char* quick_place(StreamWalk& stream, std::int32_t columns, std::size_t size) {
+  if (stream.state.force_break || reaches_column(stream.state.column, size, columns)) {
+    return nullptr;
+  }
+  return buffer_quick_place(stream.text, size);
 }
 
-inline void quick_commit(Converter& c, std::size_t size) {
-  buffer_commit(c.text, size);
-  c.walk.column += static_cast<std::int32_t>(size);
+inline void quick_commit(StreamWalk& stream, std::size_t size) {
+  buffer_commit(stream.text, size);
+  stream.state.column += static_cast<std::int32_t>(size);
 }
 
 // Appends a short text on the quick path; returns false, appending nothing, when it is not open.
-inline bool emit_quickly(Converter& c, const ShortText& t) {
-  char* at = quick_place(c, t.size);
+inline bool emit_quickly(StreamWalk& stream, std::int32_t columns, const ShortText& t) {
+  char* at = quick_place(stream, columns, t.size);
   if (at == nullptr) return false;
   std::memcpy(at, t.bytes, SHORT_TEXT);
-  quick_commit(c, t.size);
+  quick_commit(stream, t.size);
   return true;
 }
 
 // A piece built whole as a short text, by the writers of the most frequent pieces.
 inline void emit(Converter& c, const ShortText& t) {
-  if (c.writes_text && !emit_quickly(c, t)) emit_piece(c, t.view());
+  if (c.stream.writes_text && !emit_quickly(c.stream, c.options.columns, t)) {
+    emit_piece(c, t.view());
+  }
 }
 
 // A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
 // every command's piece are joined on the stack, and take the quick path of a short text.
 template <PiecePart... Parts>
 void emit(Converter& c, const Parts&... parts) {
-  if (!c.writes_text) return;
+  if (!c.stream.writes_text) return;
   constexpr std::size_t SCRATCH = 64;
   const std::size_t room = (piece_parts::room(parts) + ... + 0);
   if (room <= SHORT_TEXT) {

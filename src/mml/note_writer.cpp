@@ -37,8 +37,8 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
 
 // Called only when the octave changes.
 [[gnu::noinline]] void change_octave(Converter& c, int octave) {
-  const int old = c.walk.octave;
-  c.walk.octave = octave;
+  const int old = c.stream.state.octave;
+  c.stream.state.octave = octave;
   if (octave == old - 1) {
     emit(c, OCTAVE_DOWN);
   } else if (octave == old + 1) {
@@ -51,20 +51,20 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
 // A note's pieces, one by one, each where the line allows it: the change to its octave, its text,
 // and the bar space when `bar_space`.
 void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
-  if (note.moves && note.octave != c.walk.octave) change_octave(c, note.octave);
+  if (note.moves && note.octave != c.stream.state.octave) change_octave(c, note.octave);
   emit(c, note_text(note, ending));
   if (bar_space) emit(c, BAR_SPACE);
 }
 
 // Moves the bar position on by `length` ticks; true when it lands on a bar line.
-bool move_bar(Converter& c, int length) {
-  c.walk.bar_pos = static_cast<std::int32_t>(bar_position_after(c.walk.bar_pos, length));
-  return c.walk.bar_pos == 0;
+bool move_bar(WalkState& w, int length) {
+  w.bar_pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
+  return w.bar_pos == 0;
 }
 
 // Before any length, a note names its octave outright and leaves the running state alone.
 [[gnu::noinline]] void write_zero_length(Converter& c, int note) {
-  emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c));
+  emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c.stream.state));
 }
 
 // Inside a brace group a note is written by its name alone; lengths, ties and bar spaces are the
@@ -79,38 +79,39 @@ void write_name_in_brace(Converter& c, int note, int length) {
 
 // Every note is preceded by its companion; a rest has none.
 [[gnu::noinline]] void write_in_brace(Converter& c, int note, int length) {
-  if (note >= 0) write_name_in_brace(c, note + c.walk.brace_offset, length);
+  if (note >= 0) write_name_in_brace(c, note + c.stream.state.brace_offset, length);
   write_name_in_brace(c, note, length);
 }
 
-const LengthText& ending_of(const Converter& c, int length) {
-  return note_endings(c.ticks, c.walk.tie)[static_cast<std::size_t>(length)];
+const LengthText& ending_of(const Options& options, const WalkState& w, int length) {
+  return note_endings(options.ticks, w.tie)[static_cast<std::size_t>(length)];
 }
 
 }  // namespace
 
 void advance_bar(Converter& c, int length) {
-  if (move_bar(c, length)) emit(c, BAR_SPACE);
+  if (move_bar(c.stream.state, length)) emit(c, BAR_SPACE);
 }
 
 void write_note(Converter& c, int note, int length) {
   // The first walk of a part only looks for its loop point, which no note moves.
-  if (!c.writes_text) return;
-  if (c.walk.in_brace) {
+  if (!c.stream.writes_text) return;
+  if (c.stream.state.in_brace) {
     write_in_brace(c, note, length);
   } else if (length == 0) {
     write_zero_length(c, note);
   } else {
-    write_pieces(c, note_info(note), ending_of(c, length), move_bar(c, length));
+    write_pieces(c, note_info(note), ending_of(c.options, c.stream.state, length),
+                 move_bar(c.stream.state, length));
   }
 }
 
 void write_brace_close(Converter& c) {
-  const int length = c.walk.brace_length;
-  c.walk.in_brace = false;
-  const bool bar_space = move_bar(c, length);
-  if (!c.writes_text) return;
-  write_pieces(c, BRACE_CLOSE_NOTE, ending_of(c, length), bar_space);
+  const int length = c.stream.state.brace_length;
+  c.stream.state.in_brace = false;
+  const bool bar_space = move_bar(c.stream.state, length);
+  if (!c.stream.writes_text) return;
+  write_pieces(c, BRACE_CLOSE_NOTE, ending_of(c.options, c.stream.state, length), bar_space);
 }
 
 }  // namespace tobrel

@@ -83,8 +83,8 @@ void write_note(Converter& c, int note, int length);
 void write_brace_close(Converter& c);
 
 // "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
-inline std::string_view tie_mark(const Converter& c) {
-  return c.walk.tie ? std::string_view("&") : std::string_view();
+inline std::string_view tie_mark(const WalkState& w) {
+  return w.tie ? std::string_view("&") : std::string_view();
 }
 
 // Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.

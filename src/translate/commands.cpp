@@ -33,8 +33,8 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
   static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
   static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
   const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
-  const std::int32_t length = c.walk.cur_length;
-  const LengthText& text = LENGTH_TEXTS[c.ticks ? 1 : 0][static_cast<std::size_t>(length)];
+  const std::int32_t length = c.stream.state.cur_length;
+  const LengthText& text = LENGTH_TEXTS[c.options.ticks ? 1 : 0][static_cast<std::size_t>(length)];
   ShortText t;
   t.bytes[0] = '!';
   std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
@@ -46,17 +46,17 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
 }
 
 // Inside a brace group a length is the group's as well.
-void set_length(Converter& c, int length) {
-  c.walk.cur_length = length;
-  if (c.walk.in_brace) c.walk.brace_length = length;
+void set_length(WalkState& w, int length) {
+  w.cur_length = length;
+  if (w.in_brace) w.brace_length = length;
 }
 
 bool push_frame(Converter& c, LoopFrame frame) {
-  if (c.stack_depth == MAX_FRAMES) {
-    set_fault(c, FAULT_STACK_FULL, c.event_at);
+  if (c.stream.stack_depth == MAX_FRAMES) {
+    set_fault(c, FAULT_STACK_FULL, c.stream.event_at);
     return false;
   }
-  c.loop_stack[static_cast<std::size_t>(c.stack_depth++)] = frame;
+  c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth++)] = frame;
   return true;
 }
 
@@ -67,40 +67,40 @@ std::int8_t signed_byte(std::uint8_t b) {
 }  // namespace
 
 bool length_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
-  set_length(c, b);
+  set_length(c.stream.state, b);
   return true;
 }
 
 bool long_length_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  set_length(c, long_length(operands[0]));
+  set_length(c.stream.state, long_length(operands[0]));
   return true;
 }
 
 bool note_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
   // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-  if (!c.writes_text) return true;
-  if ((c.walk.call_mode & CALL_MODE_PATTERNS) != 0) {
+  if (!c.stream.writes_text) return true;
+  if ((c.stream.state.call_mode & CALL_MODE_PATTERNS) != 0) {
     write_pattern_call(c, b);
   } else {
-    write_note(c, b - NOTE_BYTE_BIAS, c.walk.cur_length);
+    write_note(c, b - NOTE_BYTE_BIAS, c.stream.state.cur_length);
   }
   return true;
 }
 
 bool rest_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
-  write_note(c, REST, c.walk.cur_length);
+  write_note(c, REST, c.stream.state.cur_length);
   return true;
 }
 
 bool note_command_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
   const int n = operands[0];
-  write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.walk.cur_length);
+  write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.stream.state.cur_length);
   return true;
 }
 
 bool brace_open_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
   emit(c, EVENT_BYTES[b].letter_text());
-  c.walk.in_brace = true;
+  c.stream.state.in_brace = true;
   return true;
 }
 
@@ -110,22 +110,22 @@ bool brace_close_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
 }
 
 bool brace_offset_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  c.walk.brace_offset = signed_byte(operands[0]);
+  c.stream.state.brace_offset = signed_byte(operands[0]);
   return true;
 }
 
 bool terminator_case(Converter& c, std::uint8_t, Bytes, std::uint32_t& next) {
-  if (c.stack_depth == 0) return false;
-  LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)];
+  if (c.stream.stack_depth == 0) return false;
+  LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)];
   if (frame.pushed_by != FrameKind::call) {
-    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.event_at);
+    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.stream.event_at);
     return false;
   }
-  end_pass(c, c.event_at);
+  end_pass(c, c.stream.event_at);
   if (--frame.count == 0) {
     next = static_cast<std::uint32_t>(frame.return_offset);
-    --c.stack_depth;
-    request_line_break(c);
+    --c.stream.stack_depth;
+    request_line_break(c.stream.state);
   } else {
     next = static_cast<std::uint32_t>(frame.target);
     begin_pass(c, next);
@@ -134,7 +134,7 @@ bool terminator_case(Converter& c, std::uint8_t, Bytes, std::uint32_t& next) {
 }
 
 bool end_with_loop_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  c.walk.loop_point = u16_of(operands[0], operands[1]);
+  c.stream.state.loop_point = u16_of(operands[0], operands[1]);
   return false;
 }
 
@@ -142,7 +142,7 @@ bool call_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t& next) 
   const std::uint16_t target = u16_of(operands[0], operands[1]);
   const std::uint8_t count = operands[2];
   if (count == 0) {
-    set_fault(c, FAULT_CALL_COUNT_ZERO, c.event_at);
+    set_fault(c, FAULT_CALL_COUNT_ZERO, c.stream.event_at);
     return false;
   }
   const auto back = static_cast<std::uint16_t>(next);
@@ -159,12 +159,13 @@ bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&
 }
 
 bool loop_close_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
-  if (c.stack_depth == 0 ||
-      c.loop_stack[static_cast<std::size_t>(c.stack_depth - 1)].pushed_by != FrameKind::loop_open) {
-    set_fault(c, FAULT_UNMATCHED_LOOP_CLOSE, c.event_at);
+  if (c.stream.stack_depth == 0 ||
+      c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)].pushed_by !=
+          FrameKind::loop_open) {
+    set_fault(c, FAULT_UNMATCHED_LOOP_CLOSE, c.stream.event_at);
     return false;
   }
-  const LoopFrame& frame = c.loop_stack[static_cast<std::size_t>(--c.stack_depth)];
+  const LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(--c.stream.stack_depth)];
   emit(c, EVENT_BYTES[b].letter_text(), frame.count & 0xFF);
   return true;
 }
@@ -189,8 +190,8 @@ bool quantize_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&)
 }
 
 bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
-  c.walk.call_mode = operands[0];
-  emit(c, EVENT_BYTES[b].letter_text(), c.walk.call_mode);
+  c.stream.state.call_mode = operands[0];
+  emit(c, EVENT_BYTES[b].letter_text(), c.stream.state.call_mode);
   return true;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // Enough for every song of sense; past it new passes are simply walked again.
 constexpr std::size_t MAX_REMEMBERED_PASSES = std::size_t{1} << 15;
 
-PassKey pass_key(const Converter& c, std::uint32_t target) {
-  return PassKey{target, c.stack_depth, c.walk};
+PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
+  return PassKey{target, stream.stack_depth, stream.state};
 }
 
 // Whether the pass now beginning is looked up: not while the cache pauses, and not once its
@@ -35,35 +35,36 @@ bool look_up(PassCache& cache) {
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (!c.shortcuts.replay_passes) return;
-  OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
-  if (!look_up(c.passes)) {
+  OpenPass& open = c.stream.passes.open[static_cast<std::size_t>(c.stream.stack_depth - 1)];
+  if (!look_up(c.stream.passes)) {
     // Not remembered at its end either: the cache did not see where it began.
     open.known = true;
     return;
   }
-  open = OpenPass{pass_key(c, cursor), buffer_size(c.text), c.events, false};
-  const PassResult* found = pass_cache_find(c.passes, open.start);
+  open = OpenPass{pass_key(c.stream, cursor), buffer_size(c.stream.text), c.events, false};
+  const PassResult* found = pass_cache_find(c.stream.passes, open.start);
   if (found == nullptr) return;
   open.known = true;
   const PassResult& pass = *found;
   if (c.events + pass.events > MAX_EVENTS) return;
-  if (buffer_size(c.text) + pass.text_size > MAX_STREAM_TEXT) return;
-  if (!buffer_append_copy(c.text, pass.text_start, pass.text_size)) return;
-  c.walk = pass.end;
+  if (buffer_size(c.stream.text) + pass.text_size > MAX_STREAM_TEXT) return;
+  if (!buffer_append_copy(c.stream.text, pass.text_start, pass.text_size)) return;
+  c.stream.state = pass.end;
   c.events += pass.events;
   cursor = pass.end_at;
   // The events of the pass and its closing terminator are not walked.
   const auto saved = static_cast<std::int64_t>(pass.events + 1);
-  c.passes.credit = std::min(c.passes.credit + saved, MAX_CREDIT);
+  c.stream.passes.credit = std::min(c.stream.passes.credit + saved, MAX_CREDIT);
 }
 
 void end_pass(Converter& c, std::uint32_t at) {
   if (!c.shortcuts.replay_passes) return;
-  const OpenPass& open = c.passes.open[static_cast<std::size_t>(c.stack_depth - 1)];
-  if (open.known || pass_cache_size(c.passes) >= MAX_REMEMBERED_PASSES) return;
-  pass_cache_add(c.passes, open.start,
-                 PassResult{c.walk, at, open.text_start, buffer_size(c.text) - open.text_start,
-                            c.events - open.events - 1});
+  const OpenPass& open = c.stream.passes.open[static_cast<std::size_t>(c.stream.stack_depth - 1)];
+  if (open.known || pass_cache_size(c.stream.passes) >= MAX_REMEMBERED_PASSES) return;
+  pass_cache_add(
+      c.stream.passes, open.start,
+      PassResult{c.stream.state, at, open.text_start, buffer_size(c.stream.text) - open.text_start,
+                 c.events - open.events - 1});
 }
 
 }  // namespace tobrel

@@ -59,15 +59,15 @@ struct Walk {
   Pen pen;
 };
 
-std::uint32_t offset_of(const Converter& c, const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at - c.song.image.data());
+std::uint32_t offset_of(const SongFile& song, const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at - song.image.data());
 }
 
 // Puts the walk at `at`, with the bound worked out from there.
 void place(Converter& c, Walk& k, std::uint32_t at) {
   const std::uint8_t* bytes = c.song.image.data();
   std::uint64_t bound = std::min<std::uint64_t>(c.song.image.size(), at + (MAX_EVENTS - c.events));
-  const auto loop_point = static_cast<std::uint32_t>(c.walk.loop_point);
+  const auto loop_point = static_cast<std::uint32_t>(c.stream.state.loop_point);
   if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
   k.at = bytes + at;
   // While the quick cases run, the record counts the events less the cursor's offset: each byte the
@@ -76,18 +76,18 @@ void place(Converter& c, Walk& k, std::uint32_t at) {
   k.bound = bytes + bound;
 }
 
-// The record's state taken into the pen.
-Pen hold(Converter& c) {
-  const WalkState& w = c.walk;
-  const QuickRoom room = buffer_quick_room(c.text);
+// The stream's state taken into the pen.
+Pen hold(StreamWalk& stream, const Options& options) {
+  const WalkState& w = stream.state;
+  const QuickRoom room = buffer_quick_room(stream.text);
   Pen p;
   p.out = room.at;
   p.limit = room.at;
   if (!w.force_break && (w.call_mode & CALL_MODE_PATTERNS) == 0 && w.cur_length != 0) {
-    const std::int64_t fits = line_room(w.column, c.columns);
+    const std::int64_t fits = line_room(w.column, options.columns);
     p.limit += std::clamp<std::int64_t>(fits, 0, static_cast<std::int64_t>(room.size));
   }
-  p.endings = &note_endings(c.ticks, w.tie);
+  p.endings = &note_endings(options.ticks, w.tie);
   p.length = w.cur_length;
   p.bar_pos = w.bar_pos;
   p.octave = w.octave;
@@ -95,15 +95,16 @@ Pen hold(Converter& c) {
 }
 
 // The text the quick cases stored is made text only here.
-[[gnu::always_inline]] inline void release(Converter& c, const Pen& p) {
-  WalkState& w = c.walk;
-  const std::ptrdiff_t written = p.out - buffer_quick_room(c.text).at;
-  buffer_commit(c.text, static_cast<std::size_t>(written));
+[[gnu::always_inline]] inline void release(StreamWalk& stream, const Options& options,
+                                           const Pen& p) {
+  WalkState& w = stream.state;
+  const std::ptrdiff_t written = p.out - buffer_quick_room(stream.text).at;
+  buffer_commit(stream.text, static_cast<std::size_t>(written));
   w.column = static_cast<std::int32_t>(w.column + written);
   w.cur_length = static_cast<std::int32_t>(p.length);
   w.bar_pos = static_cast<std::int32_t>(p.bar_pos);
   w.octave = p.octave;
-  w.tie = p.endings == &note_endings(c.ticks, true);
+  w.tie = p.endings == &note_endings(options.ticks, true);
 }
 
 // The record takes over: the pen put back and the events so far counted. Returns the cursor's
@@ -111,8 +112,8 @@ Pen hold(Converter& c) {
 // passed to a function would be copied, and one whose address a call took would live in memory,
 // where every store of the text could change it as far as the compiler can tell.
 [[gnu::always_inline]] inline std::uint32_t hand_over(Converter& c, const Walk& k) {
-  release(c, k.pen);
-  const std::uint32_t at = offset_of(c, k.at);
+  release(c.stream, c.options, k.pen);
+  const std::uint32_t at = offset_of(c.song, k.at);
   c.events += at;
   return at;
 }
@@ -125,9 +126,10 @@ Pen hold(Converter& c) {
     set_fault(c, FAULT_EVENT_LIMIT, at);
     return false;
   }
-  if (at == static_cast<std::uint32_t>(c.walk.loop_point) && c.walk.loop_point != 0) {
+  if (at == static_cast<std::uint32_t>(c.stream.state.loop_point) &&
+      c.stream.state.loop_point != 0) {
     emit(c, " L "sv);
-    c.walk.loop_point = 0;
+    c.stream.state.loop_point = 0;
   }
   if (at >= c.song.image.size()) {
     set_fault(c, FAULT_END_OF_FILE, at);
@@ -139,18 +141,18 @@ Pen hold(Converter& c) {
 // A note byte or the rest written at once, when it fits; inside a brace group after its companion.
 // Instantiated for the rest and for the note bytes, which each have a branch of their own.
 template <bool IS_REST>
-[[gnu::always_inline]] inline bool put_note_byte(const Converter& c, Pen& p, std::uint8_t b) {
+[[gnu::always_inline]] inline bool put_note_byte(const WalkState& w, Pen& p, std::uint8_t b) {
   const NoteInfo& note = BYTE_NOTES[b - FIRST_NOTE];
-  if (c.walk.in_brace) [[unlikely]] {
-    return put_in_brace(p, IS_REST ? REST : b - NOTE_BYTE_BIAS, note, c.walk.brace_offset);
+  if (w.in_brace) [[unlikely]] {
+    return put_in_brace(p, IS_REST ? REST : b - NOTE_BYTE_BIAS, note, w.brace_offset);
   }
   return put_ended(p, note, IS_REST ? 0 : note.octave - p.octave, p.length);
 }
 
 // A length set quickly: inside a brace group it is the group's as well.
-void set_length(Converter& c, Pen& p, std::int32_t length) {
+void set_length(WalkState& w, Pen& p, std::int32_t length) {
   p.length = length;
-  if (c.walk.in_brace) c.walk.brace_length = length;
+  if (w.in_brace) w.brace_length = length;
 }
 
 // Where the walk goes on after an event the full way: nowhere, the walk ends.
@@ -162,7 +164,7 @@ constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
   const std::uint8_t b = c.song.image[at];
   const EventCase event = EVENT_CASES[b];
   ++c.events;
-  c.event_at = at;
+  c.stream.event_at = at;
   Bytes operands;
   if (!take_operands(c, c.song.image, at, event.operand_size, operands)) return WALK_ENDS;
   std::uint32_t next = at + 1 + event.operand_size;
@@ -173,8 +175,8 @@ constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
 
 }  // namespace
 
-void request_line_break(Converter& c) {
-  c.walk.force_break = true;
+void request_line_break(WalkState& w) {
+  w.force_break = true;
 }
 
 // The pen takes the state from the record before the first event and after each event the full
@@ -188,7 +190,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
   while (next != WALK_ENDS) {
     Walk k;
     place(c, k, next);
-    k.pen = hold(c);
+    k.pen = hold(c.stream, c.options);
     for (;;) {
       if (k.at >= k.bound) {
         next = hand_over(c, k);
@@ -199,7 +201,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
       Pen& p = k.pen;
       if (is_note_byte(b)) {
         // Notes move no loop point: the first walk of a part passes them by.
-        if (!c.writes_text || put_note_byte<false>(c, p, b)) {
+        if (!c.stream.writes_text || put_note_byte<false>(c.stream.state, p, b)) {
           ++k.at;
           continue;
         }
@@ -207,35 +209,35 @@ void walk_stream(Converter& c, std::uint32_t start) {
         // The first length after none takes the full way: the pen taken anew after it has room
         // for notes.
         if (p.length != 0) {
-          set_length(c, p, b);
+          set_length(c.stream.state, p, b);
           ++k.at;
           continue;
         }
       } else if (b == TIE_ON || b == TIE_OFF) {
-        p.endings = &note_endings(c.ticks, b == TIE_ON);
+        p.endings = &note_endings(c.options.ticks, b == TIE_ON);
         ++k.at;
         continue;
       } else if (b == REST_BYTE) {
-        if (!c.writes_text || put_note_byte<true>(c, p, REST_BYTE)) {
+        if (!c.stream.writes_text || put_note_byte<true>(c.stream.state, p, REST_BYTE)) {
           ++k.at;
           continue;
         }
       } else if (b == BRACE_OPEN) {
-        if (c.writes_text && put_brace_open(p)) {
-          c.walk.in_brace = true;
+        if (c.stream.writes_text && put_brace_open(p)) {
+          c.stream.state.in_brace = true;
           ++k.at;
           continue;
         }
       } else if (b == BRACE_CLOSE) {
-        if (c.writes_text && put_brace_close(p, c.walk.brace_length)) {
-          c.walk.in_brace = false;
+        if (c.stream.writes_text && put_brace_close(p, c.stream.state.brace_length)) {
+          c.stream.state.in_brace = false;
           ++k.at;
           continue;
         }
       } else if (b == LONG_LENGTH) {
         // An operand past the bound is the record's to check.
         if (k.at + 1 < k.bound && p.length != 0) {
-          set_length(c, p, long_length(k.at[1]));
+          set_length(c.stream.state, p, long_length(k.at[1]));
           k.at += 2;
           --c.events;
           continue;
