@@ -22,13 +22,27 @@ const wasmBinary = Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0));
 const tobrel = await createTobrel({wasmBinary});
 const decoder = new TextDecoder();
 
-// One block, kept for every call, for the options, the fault record and the two results.
+// One block, kept for every call, for the options, the fault record and the two results. The
+// records' sizes are set here once: a call writes only the options it takes.
 const scratch = tobrel._malloc(OPTIONS.size + FAULT.size + 8);
 if (scratch === 0) throw new Error('tobrel: no memory for the converter');
 const optionsAt = scratch;
 const faultAt = optionsAt + OPTIONS.size;
 const textAt = faultAt + FAULT.size;
 const sizeAt = textAt + 4;
+tobrel._tobrel_default_options(optionsAt);
+new DataView(tobrel.HEAPU8.buffer).setUint32(faultAt, FAULT.size, true);
+
+// The heap and a view of it, made again only when the heap has grown: its buffer is then a new
+// one.
+let heap = null;
+let view = null;
+function currentHeap() {
+  if (tobrel.HEAPU8 !== heap) {
+    heap = tobrel.HEAPU8;
+    view = new DataView(heap.buffer);
+  }
+}
 
 function cString(heap, at, limit) {
   const bytes = heap.subarray(at, at + limit);
@@ -55,8 +69,7 @@ function readOptions(options) {
   return {columns, ticks, maxText};
 }
 
-function readFault(heap) {
-  const view = new DataView(heap.buffer);
+function readFault() {
   return {
     what: cString(heap, faultAt + FAULT.what, FAULT_FIELD_SIZE.what),
     where: cString(heap, faultAt + FAULT.where, FAULT_FIELD_SIZE.where),
@@ -78,29 +91,23 @@ export const version = cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64);
 export function convert(bytes, options) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError('tobrel: the song must be a Uint8Array');
   const {columns, ticks, maxText} = readOptions(options);
-  const noMemory = {status: 'no-memory', text: new Uint8Array(), fault: null};
-  if (bytes.length > MAX_SONG) return noMemory;
-  const songAt = tobrel._malloc(Math.max(bytes.length, 1));
-  if (songAt === 0) return noMemory;
+  const songAt = bytes.length > MAX_SONG ? 0 : tobrel._malloc(Math.max(bytes.length, 1));
+  if (songAt === 0) return {status: 'no-memory', text: new Uint8Array(), fault: null};
   try {
-    tobrel.HEAPU8.set(bytes, songAt);
-    tobrel._tobrel_default_options(optionsAt);
-    let view = new DataView(tobrel.HEAPU8.buffer);
+    currentHeap();
+    heap.set(bytes, songAt);
     view.setInt32(optionsAt + OPTIONS.columns, columns, true);
     view.setInt32(optionsAt + OPTIONS.ticks, ticks ? 1 : 0, true);
     view.setBigUint64(optionsAt + OPTIONS.maxText, BigInt(maxText), true);
-    view.setUint32(faultAt, FAULT.size, true);
     const code =
         tobrel._tobrel_convert_to_memory(songAt, bytes.length, optionsAt, textAt, sizeAt, faultAt);
-    // The heap may have grown during the call: its buffer is then a new one.
-    const heap = tobrel.HEAPU8;
-    view = new DataView(heap.buffer);
+    currentHeap();
     const text = view.getUint32(textAt, true);
     const size = view.getUint32(sizeAt, true);
     const result = {
       status: STATUS[code],
       text: heap.slice(text, text + size),
-      fault: code === MALFORMED ? readFault(heap) : null,
+      fault: code === MALFORMED ? readFault() : null,
     };
     tobrel._tobrel_free(text);
     return result;
