@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "convert.h"
 #include "song_builder.h"
@@ -304,12 +306,12 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   EXPECT_EQ(remembered("line"), line);
 }
 
-// After the pause that fresh passes bring, the cache tries again, and passes that come again from
-// then on are replayed: here passes of 255 empty passes, which leave the line as it was. Without
-// the cache the stream walks 255 times 255 times 255 passes; with it, a few thousand.
-TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
+// A stream that calls `first` 255 times and then `second` 255 times, walked in the pattern
+// section: "calls" is 255 passes of a note, each fresh, and "deep" 255 passes of 255 passes of an
+// empty stream, which come again. Returns the cache as the walk leaves it.
+PassCache cache_after_calls(const char* first, const char* second) {
   Song song;
-  song.label("late").call("calls", 255).call("deep", 255).bytes({op::END});
+  song.label("top").call(first, 255).call(second, 255).bytes({op::END});
   song.label("calls").call("note", 255).bytes({op::END});
   song.label("deep").call("quiet", 255).bytes({op::END});
   song.label("quiet").call("empty", 255).bytes({op::END});
@@ -319,10 +321,18 @@ TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
   f.c.song.image = image;
   reset_stream(f.c.stream);
   f.c.stream.state.cur_length = 24;
-  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("late")));
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("top")));
   EXPECT_EQ(f.c.fault.what, nullptr);
-  EXPECT_EQ(f.c.stream.passes.paused, 0U) << "the cache is in use at the end";
-  EXPECT_GT(f.c.stream.passes.credit, FIRST_CREDIT) << "replays have paid for its lookups";
+  return std::move(f.c.stream.passes);
+}
+
+// After the pause that fresh passes bring, the cache tries again, and passes that come again from
+// then on are replayed: here passes of 255 empty passes, which leave the line as it was. Without
+// the cache the stream walks 255 times 255 times 255 passes; with it, a few thousand.
+TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
+  const PassCache cache = cache_after_calls("calls", "deep");
+  EXPECT_EQ(cache.paused, 0U) << "the cache is in use at the end";
+  EXPECT_GT(cache.credit, FIRST_CREDIT) << "replays have paid for its lookups";
 }
 
 // Only recent passes count: passes that replayed well long ago leave the credit no higher than
@@ -330,21 +340,9 @@ TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
 // of the first call save tens of millions of events, far more than the fresh passes of the
 // second would ever cost in lookups.
 TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
-  Song song;
-  song.label("rich_then_fresh").call("deep", 255).call("calls", 255).bytes({op::END});
-  song.label("deep").call("quiet", 255).bytes({op::END});
-  song.label("quiet").call("empty", 255).bytes({op::END});
-  song.label("calls").call("note", 255).bytes({op::END});
-  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
-  const std::vector<std::uint8_t> image = song.build();
-  StreamFixture f(PATTERN_SECTION);
-  f.c.song.image = image;
-  reset_stream(f.c.stream);
-  f.c.stream.state.cur_length = 24;
-  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("rich_then_fresh")));
-  EXPECT_EQ(f.c.fault.what, nullptr);
-  EXPECT_LE(f.c.stream.passes.credit, MAX_CREDIT);
-  EXPECT_GT(f.c.stream.passes.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
+  const PassCache cache = cache_after_calls("deep", "calls");
+  EXPECT_LE(cache.credit, MAX_CREDIT);
+  EXPECT_GT(cache.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
 }
 
 }  // namespace
