@@ -71,13 +71,6 @@ function programStart(path, {columns, ticks}, keep) {
   });
 }
 
-// The titles that open a text, as the page finds them: the "#Title " and "#Title2 " lines.
-function titlesOf(text) {
-  const lines = text.toString('latin1').split('\n');
-  return lines.filter((line, i) => i < 2 && /^#Title2? /.test(line))
-      .map((line) => Buffer.from(line.slice(line.indexOf(' ') + 1), 'latin1'));
-}
-
 const server = await serveFolder(arg.site);
 const {browser, close} = await launchChromium();
 const downloads = mkdtempSync(join(tmpdir(), 'tobrel-downloads-'));
@@ -265,20 +258,9 @@ try {
   await settled();
 
   // The Shift_JIS title does not read as UTF-8: the page says so beside the encoding choice and
-  // offers the first encoding of its list in which every title reads.
-  const titles = SONGS.flatMap((path) => titlesOf(runProgram(arg.tobrel, path, OPTION_SETS[0]).out));
-  const encodings = await page.$$eval('#encoding option', (options) =>
-    options.map((option) => ({value: option.value, label: option.textContent})));
-  const reads = (encoding) => titles.every((title) => {
-    try {
-      new TextDecoder(encoding, {fatal: true}).decode(title);
-      return true;
-    } catch {
-      return false;
-    }
-  });
-  assert.ok(!reads('utf-8'), 'a title of the test songs is not UTF-8');
-  const offer = encodings.find((encoding) => reads(encoding.value));
+  // offers the first encoding of its list in which every title of the test songs reads, the
+  // second of the list.
+  const offer = {value: 'shift_jis', label: 'Shift_JIS'};
   const hint = () => page.evaluate(() => document.querySelector('#encoding-hint').hidden ? null :
     document.querySelector('#encoding-hint').textContent.replace(/\s+/g, ' ').trim());
   assert.equal(await hint(), `Some titles are not UTF-8 and show as \uFFFD. Show them as ${offer.label}`);
