@@ -206,9 +206,10 @@ TEST(CommandLine, FilesRefusedBeforeTheyAreRead) {
   EXPECT_EQ(large.err, huge + ": File too large\n");
 }
 
-// A name with a control character is quoted for the shell in every diagnostic; any other name,
-// spaces, quotes and bytes past ASCII included, stands as it is.
-TEST(CommandLine, NamesWithControlCharactersAreQuoted) {
+// A name with a control character, C1 controls included, or with bytes that are not UTF-8 is
+// quoted for the shell in every diagnostic, each such byte escaped; any other name, spaces,
+// quotes and printable characters past ASCII included, stands as it is.
+TEST(CommandLine, NamesThatAreNotPrintableTextAreQuoted) {
   const struct {
     std::string name;
     std::string shown;
@@ -217,7 +218,16 @@ TEST(CommandLine, NamesWithControlCharactersAreQuoted) {
       {"\x1b[31mred.zek", "''$'\\033''[31mred.zek'"},
       {"tab\t\r.zek\x7f", "'tab'$'\\t\\r''.zek'$'\\177'"},
       {"it's\n", "'it'\\''s'$'\\n'"},
+      {"bad\xff\xfe.zek", "'bad'$'\\377\\376''.zek'"},
+      {"csi\x9b[31m.zek", "'csi'$'\\233''[31m.zek'"},
+      {"c1\xc2\x9b.zek", "'c1'$'\\302\\233''.zek'"},
+      {"\xc0\xaf.zek", "''$'\\300\\257''.zek'"},
+      {"surrogate\xed\xa0\x80", "'surrogate'$'\\355\\240\\200'"},
+      {"past\xf4\x90\x80\x80", "'past'$'\\364\\220\\200\\200'"},
+      {"cut \xe6\x9b\xb2\xe6\x9b", "'cut \xe6\x9b\xb2'$'\\346\\233'"},
       {"plain name's \xc3\xa9.zek", "plain name's \xc3\xa9.zek"},
+      {"\xe6\xa5\xbd\xe6\x9b\xb2\xc2\xa0\xf0\x9f\x8e\xb5.zek",
+       "\xe6\xa5\xbd\xe6\x9b\xb2\xc2\xa0\xf0\x9f\x8e\xb5.zek"},
   };
   for (const auto& k : missing) {
     const ProgramRun run = run_program({k.name});

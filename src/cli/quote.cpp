@@ -1,5 +1,5 @@
-// Quoting for the shell: the name in single quotes, each run of control characters in a $'...'
-// of its own with C escapes, a single quote as '\''.
+// Quoting for the shell: the name in single quotes, each run of bytes that are not printable text
+// in a $'...' of its own with C escapes, a single quote as '\''.
 #include "cli/quote.h"
 
 #include <cstring>
@@ -8,8 +8,40 @@ namespace tobrel {
 
 namespace {
 
-bool is_control(unsigned char ch) {
-  return ch < 0x20 || ch == 0x7F;
+bool in_range(unsigned char ch, unsigned char low, unsigned char high) {
+  return ch >= low && ch <= high;
+}
+
+// The length of the printable character that begins at `at`, or 0 when the byte there must be
+// escaped: an ASCII control, a byte that does not begin a well-formed UTF-8 sequence (overlong
+// forms, surrogates and code points past U+10FFFF included), or the first byte of a C1 control
+// (U+0080 to U+009F), which some terminals take as the start of an escape sequence. The bytes
+// after an escaped one are judged afresh, so every byte of a broken sequence is escaped.
+std::size_t printable_length(const unsigned char* bytes, std::size_t size, std::size_t at) {
+  const unsigned char lead = bytes[at];
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (in_range(lead, 0xC2, 0xDF)) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;
+  } else if (in_range(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (in_range(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (size - at < length || !in_range(bytes[at + 1], low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!in_range(bytes[at + i], 0x80, 0xBF)) return 0;
+  }
+  return length;
 }
 
 void append_escape(std::string& out, unsigned char ch) {
@@ -31,27 +63,33 @@ void append_escape(std::string& out, unsigned char ch) {
 std::string diagnostic_name(const char* name) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name);
   const std::size_t size = std::strlen(name);
-  bool any_control = false;
-  for (std::size_t i = 0; i < size; ++i) any_control = any_control || is_control(bytes[i]);
-  if (!any_control) return name;
+  bool all_printable = true;
+  for (std::size_t i = 0; i < size && all_printable;) {
+    const std::size_t length = printable_length(bytes, size, i);
+    all_printable = length != 0;
+    i += length;
+  }
+  if (all_printable) return name;
 
   std::string out = "'";
   bool escaping = false;
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char ch = bytes[i];
-    if (is_control(ch)) {
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t length = printable_length(bytes, size, i);
+    if (length == 0) {
       if (!escaping) out += "'$'";
       escaping = true;
-      append_escape(out, ch);
+      append_escape(out, bytes[i]);
+      ++i;
       continue;
     }
     if (escaping) out += "''";
     escaping = false;
-    if (ch == '\'') {
+    if (bytes[i] == '\'') {
       out += "'\\''";
     } else {
-      out += static_cast<char>(ch);
+      out.append(name + i, length);
     }
+    i += length;
   }
   out += '\'';
   return out;

@@ -5,9 +5,10 @@
 
 namespace tobrel {
 
-// The name as it is, unless it holds a control character (a line feed, an escape, ...), which
-// would split the diagnostic's one line or reach the terminal raw: such a name is quoted for the
-// shell, as GNU tools quote it, 'a'$'\n''b.zek', so that it can be pasted back.
+// The name as it is when it is UTF-8 text of printable characters. A name that holds a control
+// character (a line feed, an escape, a C1 control) or bytes that are not UTF-8 would split the
+// diagnostic's one line or reach the terminal raw: such a name is quoted for the shell, as GNU
+// tools quote it, 'a'$'\n''b.zek', so that it can be pasted back.
 std::string diagnostic_name(const char* name);
 
 }  // namespace tobrel
