@@ -61,10 +61,6 @@ inline std::uint8_t read_u8(Converter& c, std::uint32_t& at) {
   return b;
 }
 
-inline std::int8_t read_s8(Converter& c, std::uint32_t& at) {
-  return static_cast<std::int8_t>(read_u8(c, at));
-}
-
 inline std::uint16_t read_u16(Converter& c, std::uint32_t& at) {
   const std::uint8_t low = read_u8(c, at);
   return u16_of(low, read_u8(c, at));

@@ -3,6 +3,7 @@
 #include "translate/commands.h"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "core/reader.h"
@@ -64,57 +65,34 @@ std::int8_t signed_byte(std::uint8_t b) {
   return static_cast<std::int8_t>(b);
 }
 
-}  // namespace
-
-bool length_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
-  set_length(c.stream.state, b);
-  return true;
+void length_case(Converter& c, int length) {
+  set_length(c.stream.state, length);
 }
 
-bool long_length_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  set_length(c.stream.state, long_length(operands[0]));
-  return true;
-}
-
-bool note_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+// A note, or in call mode the call of a pattern: "!", its name, "g" and the length.
+void note_case(Converter& c, std::uint8_t b) {
   // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-  if (!c.stream.writes_text) return true;
+  if (!c.stream.writes_text) return;
   if ((c.stream.state.call_mode & CALL_MODE_PATTERNS) != 0) {
     write_pattern_call(c, b);
   } else {
     write_note(c, b - NOTE_BYTE_BIAS, c.stream.state.cur_length);
   }
-  return true;
 }
 
-bool rest_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
-  write_note(c, REST, c.stream.state.cur_length);
-  return true;
-}
-
-bool note_command_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+void note_command_case(Converter& c, Bytes operands) {
   const int n = operands[0];
   write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.stream.state.cur_length);
-  return true;
 }
 
-bool brace_open_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+void brace_open_case(Converter& c, std::uint8_t b) {
   emit(c, EVENT_BYTES[b].letter_text());
   c.stream.state.in_brace = true;
-  return true;
 }
 
-bool brace_close_case(Converter& c, std::uint8_t, Bytes, std::uint32_t&) {
-  write_brace_close(c);
-  return true;
-}
-
-bool brace_offset_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  c.stream.state.brace_offset = signed_byte(operands[0]);
-  return true;
-}
-
-bool terminator_case(Converter& c, std::uint8_t, Bytes, std::uint32_t& next) {
+// The terminator ends the walk, or one pass of the stream that the top frame called: the called
+// stream's terminators repeat it until the count runs out, then return after the call.
+bool terminator_case(Converter& c, std::uint32_t& next) {
   if (c.stream.stack_depth == 0) return false;
   LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)];
   if (frame.pushed_by != FrameKind::call) {
@@ -133,12 +111,7 @@ bool terminator_case(Converter& c, std::uint8_t, Bytes, std::uint32_t& next) {
   return true;
 }
 
-bool end_with_loop_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
-  c.stream.state.loop_point = u16_of(operands[0], operands[1]);
-  return false;
-}
-
-bool call_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t& next) {
+bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
   const std::uint16_t target = u16_of(operands[0], operands[1]);
   const std::uint8_t count = operands[2];
   if (count == 0) {
@@ -152,13 +125,14 @@ bool call_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t& next) 
   return true;
 }
 
-bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+// A loop is written once, not unrolled: the frame only keeps the count for the close.
+bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands) {
   if (!push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) return false;
   emit(c, EVENT_BYTES[b].letter_text());
   return true;
 }
 
-bool loop_close_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
+bool loop_close_case(Converter& c, std::uint8_t b) {
   if (c.stream.stack_depth == 0 ||
       c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)].pushed_by !=
           FrameKind::loop_open) {
@@ -170,7 +144,8 @@ bool loop_close_case(Converter& c, std::uint8_t b, Bytes, std::uint32_t&) {
   return true;
 }
 
-bool value_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+// The letter and the operands as read, each in decimal, separated by commas.
+void value_case(Converter& c, std::uint8_t b, Bytes operands) {
   const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
     case Operands::u8: emit(c, e.letter_text(), operands[0]); break;
@@ -181,31 +156,59 @@ bool value_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
       break;
     default: emit(c, e.letter_text()); break;
   }
-  return true;
 }
 
-bool quantize_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+// The quantize value from its operand a: (2374 - 24a) / 99, truncated toward 0.
+void quantize_case(Converter& c, std::uint8_t b, Bytes operands) {
   emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
-  return true;
 }
 
-bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands, std::uint32_t&) {
+void call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
   c.stream.state.call_mode = operands[0];
   emit(c, EVENT_BYTES[b].letter_text(), c.stream.state.call_mode);
-  return true;
 }
 
-bool octave_shift_case(Converter& c, std::uint8_t, Bytes operands, std::uint32_t&) {
+void octave_shift_case(Converter& c, Bytes operands) {
   const int x = signed_byte(operands[0]);
   if (x < 0) {
     emit(c, "("sv, -x);
   } else {
     emit(c, ")"sv, x);
   }
-  return true;
 }
 
-bool skip_case(Converter&, std::uint8_t, Bytes, std::uint32_t&) {
+}  // namespace
+
+// One case for each event, and no default: an event added to the table without its case here
+// does not compile.
+bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes operands, std::uint32_t& next) {
+  switch (event) {
+    case Event::terminator: return terminator_case(c, next);
+    case Event::length: length_case(c, b); return true;
+    case Event::long_length: length_case(c, long_length(operands[0])); return true;
+    case Event::note: note_case(c, b); return true;
+    case Event::rest: write_note(c, REST, c.stream.state.cur_length); return true;
+    case Event::quantize: quantize_case(c, b, operands); return true;
+    case Event::end_with_loop:
+      c.stream.state.loop_point = u16_of(operands[0], operands[1]);
+      return false;
+    case Event::call: return call_case(c, operands, next);
+    case Event::loop_open: return loop_open_case(c, b, operands);
+    case Event::loop_close: return loop_close_case(c, b);
+    case Event::value: value_case(c, b, operands); return true;
+    case Event::note_command: note_command_case(c, operands); return true;
+    case Event::brace_offset: c.stream.state.brace_offset = signed_byte(operands[0]); return true;
+    case Event::brace_open: brace_open_case(c, b); return true;
+    case Event::brace_close: write_brace_close(c); return true;
+    case Event::call_mode: call_mode_case(c, b, operands); return true;
+    case Event::tie_on:
+    case Event::tie_off:
+      // The walker always takes the tie events quickly, whatever the state: none comes here.
+      assert(false && "the tie events are taken quickly");
+      return true;
+    case Event::octave_shift: octave_shift_case(c, operands); return true;
+    case Event::skip: return true;
+  }
   return true;
 }
 

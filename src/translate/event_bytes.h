@@ -134,13 +134,6 @@ inline constexpr std::array<EventByte, 256> EVENT_BYTES = [] {
   return table;
 }();
 
-// The events of the bytes alone, the table the walker dispatches on: one byte for each.
-inline constexpr std::array<Event, 256> EVENTS = [] {
-  std::array<Event, 256> events{};
-  for (std::size_t b = 0; b < events.size(); ++b) events[b] = EVENT_BYTES[b].event;
-  return events;
-}();
-
 // What the walker dispatches on, a byte for each event byte: its event, and how many operand
 // bytes follow it.
 struct EventCase {

@@ -168,8 +168,9 @@ constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
   Bytes operands;
   if (!take_operands(c, c.song.image, at, event.operand_size, operands)) return WALK_ENDS;
   std::uint32_t next = at + 1 + event.operand_size;
-  const FullCase handle = FULL_CASES[static_cast<std::size_t>(event.event)];
-  if (!handle(c, b, operands, next) || c.fault.what != nullptr) return WALK_ENDS;
+  if (!take_full_way(c, event.event, b, operands, next) || c.fault.what != nullptr) {
+    return WALK_ENDS;
+  }
   return next;
 }
 
