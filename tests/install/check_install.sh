@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the project from BUILD into a fresh prefix and builds the C consumer of
-# examples/consumer against it four ways: through the CMake package with the shared and with the
-# static library (a C-only project), and through pkg-config, plainly (shared) and with --static
-# from a copy of the prefix that holds the static library only. Each build must print what the
+# Installs the project from BUILD into a fresh prefix, named only at install time, and builds the
+# C consumer of examples/consumer against it five ways: through the CMake package with the shared
+# and with the static library (a C-only project), and through pkg-config: plainly (shared), with
+# --static from a copy of the prefix that holds the static library only, and from tobrel-static,
+# the static library beside the shared one. pkg-config must give the prefix's plain absolute
+# paths, and the licence must stand in the documentation folder. Each build must print what the
 # program prints, on both streams, with the same status, for the demo song and a malformed one;
 # and, with a cap on the text, exactly the cap's first bytes of the program's text and the
 # status's words; and, with too little memory for the song, nothing but the reason. The static
-# builds must not need the shared library.
+# builds must not need the shared library, and run with none on their path.
 #   tests/install/check_install.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
 set -euo pipefail
@@ -27,18 +29,39 @@ build_with_pkg_config() { # OUTPUT PKG_CONFIG_PATH PKG_CONFIG_OPTIONS...
     $(PKG_CONFIG_PATH="$path" pkg-config "$@" --cflags --libs tobrel)
 }
 build_with_pkg_config "$work/pkg-config-consumer" "$libdir/pkgconfig"
+# The copy's tobrel.pc names the first prefix: pkg-config is told where the copy is.
 build_with_pkg_config "$work/pkg-config-static-consumer" \
-  "${libdir/#$prefix/$static_prefix}/pkgconfig" --static
+  "${libdir/#$prefix/$static_prefix}/pkgconfig" --static --define-variable=prefix="$static_prefix"
+# shellcheck disable=SC2046  # the flags are words
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/pkg-config-static-module-consumer" \
+  "$root/examples/consumer/consumer.c" \
+  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --static --cflags --libs tobrel-static)
 shared_consumers=("$work/cmake/consumer" "$work/pkg-config-consumer")
-static_consumers=("$work/cmake/consumer_static" "$work/pkg-config-static-consumer")
+static_consumers=("$work/cmake/consumer_static" "$work/pkg-config-static-consumer"
+  "$work/pkg-config-static-module-consumer")
 
 failed=0
 fail() {
   echo "FAIL: $*"
   failed=1
 }
+# The paths of the prefix as they are: no "..", no "//".
+flags() {
+  local out
+  out=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config "$@")
+  echo "${out% }"
+}
+[ "$(flags --cflags --libs tobrel)" = "-I$prefix/include -L$libdir -ltobrel" ] ||
+  fail "pkg-config --cflags --libs tobrel gives: $(flags --cflags --libs tobrel)"
+[ "$(flags --variable=libdir tobrel)" = "$libdir" ] ||
+  fail "pkg-config --variable=libdir tobrel gives: $(flags --variable=libdir tobrel)"
+[ "$(flags --static --libs tobrel-static)" = "$libdir/libtobrel.a -lstdc++ -lm" ] ||
+  fail "pkg-config --static --libs tobrel-static gives: $(flags --static --libs tobrel-static)"
+cmp -s "$root/LICENSE" "$prefix/share/doc/tobrel/LICENSE" ||
+  fail "the licence is not in $prefix/share/doc/tobrel"
 for consumer in "${static_consumers[@]}"; do
-  if objdump -p "$consumer" | grep -q 'NEEDED.*libtobrel'; then
+  if objdump -p "$consumer" | grep -q 'NEEDED.*libtobrel' || ldd "$consumer" | grep -q libtobrel
+  then
     fail "$consumer needs the shared library"
   fi
 done
@@ -53,8 +76,11 @@ cap=100
 compare_all() {
   local consumer got
   for consumer in "${shared_consumers[@]}" "${static_consumers[@]}"; do
+    # Only the shared ones are shown where the shared library is.
+    local path=$libdir
+    [[ " ${static_consumers[*]} " == *" $consumer "* ]] && path=/nowhere
     set +e
-    LD_LIBRARY_PATH="$libdir" "$consumer" "$@" >"$work/got.out" 2>"$work/got.err"
+    LD_LIBRARY_PATH="$path" "$consumer" "$@" >"$work/got.out" 2>"$work/got.err"
     got=$?
     set -e
     if [ "$got" -ne "$want_status" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
@@ -91,5 +117,5 @@ want_status=1
 (ulimit -v 131072 && compare_all "$work/large.zek" && [ "$failed" -eq 0 ]) || failed=1
 
 [ "$failed" -eq 0 ] &&
-  echo "the consumer, built four ways, prints what the program prints, and cuts the text at its cap"
+  echo "the consumer, built five ways, prints what the program prints, and cuts the text at its cap"
 exit "$failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the README's library example (its first `c` block) as the README says, against an install
 # of BUILD in a prefix that is not the system's: through pkg-config found by PKG_CONFIG_PATH, with
-# an rpath, and run without LD_LIBRARY_PATH. It must print what the program prints with -c100,
+# an rpath, and run without LD_LIBRARY_PATH; the rpath must be the prefix's library folder as it
+# is, a plain absolute path. It must print what the program prints with -c100,
 # with the same status and diagnostic, and then say what it kept in memory.
 #   tests/install/readme_example.sh BUILD
 # Exits with 77 when pkg-config or a C compiler is missing.
@@ -17,6 +18,8 @@ export PKG_CONFIG_PATH
 # shellcheck disable=SC2046  # the flags are words
 cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/to_mml" "$work/to_mml.c" \
   $(pkg-config --cflags --libs tobrel) -Wl,-rpath,"$(pkg-config --variable=libdir tobrel)"
+runpath=$(objdump -p "$work/to_mml" | awk '$1 == "RUNPATH" { print $2 }')
+[ "$runpath" = "$prefix/lib" ] || { echo "FAIL: the example's RUNPATH is '$runpath'"; exit 1; }
 
 # A song cut off inside its header, which has no text before its fault.
 head -c 3 "$root/examples/demo.zek" >"$work/broken.zek"
