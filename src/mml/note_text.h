@@ -122,6 +122,9 @@ inline const OctaveMark& octave_mark(const NoteInfo& note, std::int32_t step) {
   return OCTAVE_MARKS[static_cast<std::size_t>(note.octave)];
 }
 
+// The space that follows a note, a rest or a brace close which ends on a bar line.
+inline constexpr char BAR_SPACE = ' ';
+
 // Largest number of bytes that store_note stores: the octave mark, the name and the ending, each
 // stored whole. The room at hand of the text buffer takes them anywhere within it.
 inline constexpr std::size_t NOTE_STORE =
@@ -139,7 +142,7 @@ inline char* store_note(char* at, const OctaveMark& mark, const NoteInfo& note,
   at += note.name_size;
   std::memcpy(at, &ending, sizeof ending);
   at += ending.size;
-  at[0] = ' ';
+  at[0] = BAR_SPACE;
   return at + (bar_space ? 1 : 0);
 }
 

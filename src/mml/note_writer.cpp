@@ -16,16 +16,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-constexpr ShortText short_text(std::string_view s) {
-  ShortText t{};
-  for (const char ch : s) t.bytes[t.size++] = ch;
-  return t;
-}
-
-constexpr ShortText OCTAVE_DOWN = short_text("<");
-constexpr ShortText OCTAVE_UP = short_text(">");
-constexpr ShortText BAR_SPACE = short_text(" ");
-
 // The name and the ending, each stored whole; only the counted bytes show.
 ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   ShortText t;
@@ -35,25 +25,23 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   return t;
 }
 
-// Called only when the octave changes.
-[[gnu::noinline]] void change_octave(Converter& c, int octave) {
-  const int old = c.stream.state.octave;
-  c.stream.state.octave = octave;
-  if (octave == old - 1) {
-    emit(c, OCTAVE_DOWN);
-  } else if (octave == old + 1) {
-    emit(c, OCTAVE_UP);
-  } else {
-    emit(c, "o"sv, octave);
-  }
+// Called only when the note changes the octave: the mark the quick case stores, as a piece.
+[[gnu::noinline]] void change_octave(Converter& c, const NoteInfo& note) {
+  const OctaveMark& mark = octave_mark(note, octave_step(note, c.stream.state.octave));
+  c.stream.state.octave = note.octave;
+  emit(c, std::string_view(mark.text, mark.size));
+}
+
+void write_bar_space(Converter& c) {
+  emit(c, std::string_view(&BAR_SPACE, 1));
 }
 
 // A note's pieces, one by one, each where the line allows it: the change to its octave, its text,
 // and the bar space when `bar_space`.
 void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
-  if (note.moves && note.octave != c.stream.state.octave) change_octave(c, note.octave);
+  if (octave_step(note, c.stream.state.octave) != 0) change_octave(c, note);
   emit(c, note_text(note, ending));
-  if (bar_space) emit(c, BAR_SPACE);
+  if (bar_space) write_bar_space(c);
 }
 
 // Moves the bar position on by `length` ticks; true when it lands on a bar line.
@@ -79,7 +67,7 @@ void write_name_in_brace(Converter& c, int note, int length) {
 
 // Every note is preceded by its companion; a rest has none.
 [[gnu::noinline]] void write_in_brace(Converter& c, int note, int length) {
-  if (note >= 0) write_name_in_brace(c, note + c.stream.state.brace_offset, length);
+  if (has_companion(note)) write_name_in_brace(c, note + c.stream.state.brace_offset, length);
   write_name_in_brace(c, note, length);
 }
 
@@ -90,7 +78,7 @@ const LengthText& ending_of(const Options& options, const WalkState& w, int leng
 }  // namespace
 
 void advance_bar(Converter& c, int length) {
-  if (move_bar(c.stream.state, length)) emit(c, BAR_SPACE);
+  if (move_bar(c.stream.state, length)) write_bar_space(c);
 }
 
 void write_note(Converter& c, int note, int length) {

@@ -14,6 +14,11 @@
 
 namespace tobrel {
 
+// Inside a brace group every note is written after its companion, the rest alone.
+constexpr bool has_companion(int note) {
+  return note != REST;
+}
+
 // The quick case, on a state `Pen` that holds where the text goes (`out`) and how far it may go,
 // in the room at hand and on the line before it reaches the column option (`limit`), the octave,
 // the bar position and the endings of the tie flag in force.
@@ -51,7 +56,7 @@ template <class Pen>
 [[gnu::always_inline]] inline bool put_in_brace(Pen& q, int note, const NoteInfo& info,
                                                 std::int32_t brace_offset) {
   const Pen before = q;
-  if (note != REST) {
+  if (has_companion(note)) {
     const NoteInfo companion = note_info(note + brace_offset);
     if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
       return false;

@@ -46,12 +46,6 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
   advance_bar(c, length);
 }
 
-// Inside a brace group a length is the group's as well.
-void set_length(WalkState& w, int length) {
-  w.cur_length = length;
-  if (w.in_brace) w.brace_length = length;
-}
-
 bool push_frame(Converter& c, LoopFrame frame) {
   if (c.stream.stack_depth == MAX_FRAMES) {
     set_fault(c, FAULT_STACK_FULL, c.stream.event_at);
@@ -66,7 +60,7 @@ std::int8_t signed_byte(std::uint8_t b) {
 }
 
 void length_case(Converter& c, int length) {
-  set_length(c.stream.state, length);
+  set_length(c.stream.state, c.stream.state.cur_length, length);
 }
 
 // A note, or in call mode the call of a pattern: "!", its name, "g" and the length.

@@ -16,6 +16,14 @@ inline constexpr const char* FAULT_UNMATCHED_LOOP_CLOSE = "loop close without a 
 
 using Bytes = std::span<const std::uint8_t>;
 
+// The current length becomes `length`; inside a brace group it is the group's as well. `current`
+// is the record's current length, or the walker's copy of it while its quick cases run.
+template <class Length>
+void set_length(WalkState& w, Length& current, std::int32_t length) {
+  current = length;
+  if (w.in_brace) w.brace_length = length;
+}
+
 // Takes the event the full way: runs its case, with `b` the event's byte and `operands` its
 // operand bytes, checked by the walker to lie in the image; `next`, where the walk goes on, is
 // after the operands unless the case moves it. Returns false when the walk ends there.

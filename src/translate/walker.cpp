@@ -149,12 +149,6 @@ template <bool IS_REST>
   return put_ended(p, note, IS_REST ? 0 : note.octave - p.octave, p.length);
 }
 
-// A length set quickly: inside a brace group it is the group's as well.
-void set_length(WalkState& w, Pen& p, std::int32_t length) {
-  p.length = length;
-  if (w.in_brace) w.brace_length = length;
-}
-
 // Where the walk goes on after an event the full way: nowhere, the walk ends.
 constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
 
@@ -210,7 +204,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
         // The first length after none takes the full way: the pen taken anew after it has room
         // for notes.
         if (p.length != 0) {
-          set_length(c.stream.state, p, b);
+          set_length(c.stream.state, p.length, b);
           ++k.at;
           continue;
         }
@@ -238,7 +232,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
       } else if (b == LONG_LENGTH) {
         // An operand past the bound is the record's to check.
         if (k.at + 1 < k.bound && p.length != 0) {
-          set_length(c.stream.state, p, long_length(k.at[1]));
+          set_length(c.stream.state, p.length, long_length(k.at[1]));
           k.at += 2;
           --c.events;
           continue;
