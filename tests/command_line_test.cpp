@@ -128,6 +128,22 @@ TEST(CommandLine, ColumnOptionForms) {
   }
 }
 
+// The hexadecimal form of a column option that ends a line one character later than the number
+// before it: its digits read in any other base give another column, and another text.
+TEST(CommandLine, HexadecimalColumnsReadInBaseSixteen) {
+  Song song;
+  song.header({"A"}).label("A").bytes({12});
+  for (int i = 0; i < 40; ++i) song.bytes({note(60 + i % 3)});
+  const std::string file = temp_file("hexadecimal.zek", song.bytes({0}).build());
+  const ProgramRun hexadecimal = run_program({"-c0x20", file});
+  const ProgramRun decimal = run_program({"-c32", file});
+  EXPECT_EQ(hexadecimal.status, 0);
+  EXPECT_EQ(hexadecimal.out, decimal.out);
+  for (const char* other : {"-c0x1f", "-c20", "-c16", "-c31"}) {
+    EXPECT_NE(run_program({other, file}).out, hexadecimal.out) << other;
+  }
+}
+
 TEST(CommandLine, FileNamesThatLookLikeOptions) {
   const std::string file = song_file();
   const std::string odd = temp_file("-odd.zek", read_bytes(temp_path(file)));

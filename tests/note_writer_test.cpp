@@ -7,6 +7,7 @@
 
 #include "convert.h"
 #include "mml/names.h"
+#include "mml/note_text.h"
 #include "song_builder.h"
 
 namespace tobrel {
@@ -111,6 +112,48 @@ TEST(WriteNote, BraceCompanionsComeFirstWithoutLengths) {
   EXPECT_EQ(brace_group(127, {0xFF}, 24), "o4c4{o21do10g}4") << "note 139 and 127 above it";
   EXPECT_EQ(brace_group(-72, {60}, 24), "o4c4{cc}4");
   EXPECT_EQ(brace_group(-73, {60}, 24), "o4c4{bc}4");
+}
+
+// The part's text, as the quick case writes it on a wide line, and as the full way writes it piece
+// by piece where every piece starts a line of its own (a column of 2), with those lines joined
+// again: the text must be the same.
+void expect_text_either_way(const std::vector<std::uint8_t>& image, const std::string& text) {
+  EXPECT_EQ(convert(image, 1000).out, "A " + text + "\n\n");
+  std::string joined = convert(image, 2).out;
+  for (std::size_t at = joined.find("\nA "); at != std::string::npos;
+       at = joined.find("\nA ", at)) {
+    joined.erase(at, 3);
+  }
+  EXPECT_EQ(joined, "A " + text + "\n\n") << "piece by piece";
+}
+
+// Octaves of two digits: the note command reaches note 139, g in octave 10, and a brace companion
+// up to 127 semitones above it, octave 21; a jump of one octave is a step mark from there too.
+TEST(WriteNote, OctavesOfTwoDigits) {
+  const struct {
+    std::vector<int> sequence;
+    const char* text;
+  } cases[] = {
+      {{0xFF}, "o10g4"},          {{60, 0xFF}, "o4c4o10g4"}, {{0xFF, 60}, "o10g4o4c4"},
+      {{0xFF, 0xF3}, "o10g4<g4"}, {{0xF3, 0xFF}, "o9g4>g4"}, {{0xFF, 0xF4, 0xFF}, "o10g4<g+4>g4"},
+  };
+  for (const auto& k : cases) {
+    Song song;
+    song.header({"A"}).label("A").bytes({24});
+    add_notes(song, k.sequence);
+    expect_text_either_way(song.bytes({op::END}).build(), k.text);
+  }
+  for (int offset = 12; offset <= 127; offset += 23) {
+    Song song;
+    song.header({"A"}).label("A").bytes({op::BRACE_OFFSET, offset, 0, op::BRACE_OPEN, 24});
+    add_notes(song, {0xFF});
+    const std::vector<std::uint8_t> image = song.bytes({op::BRACE_CLOSE, op::END}).build();
+    const NoteInfo companion = note_info_of(139 + offset);
+    const std::string text = "{o" + std::to_string(companion.octave) +
+                             std::string(companion.name, companion.name_size) +
+                             (companion.octave == 11 ? "<" : "o10") + "g}4";
+    expect_text_either_way(image, text);
+  }
 }
 
 }  // namespace

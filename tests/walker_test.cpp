@@ -57,6 +57,29 @@ TEST(Walker, BraceCloseTakesTheGroupsLength) {
   EXPECT_EQ(convert(song.build()).out, "!!ag {}& \n\n");
 }
 
+// A length that the walker takes the full way inside a brace group is the group's as well: the
+// first length of a pattern, after none, with note bytes that call patterns or play notes, and a
+// long length whose operand is where the part loops, which the quick case leaves to the full way.
+TEST(Walker, LengthTakenTheFullWayInsideABraceGroup) {
+  const struct {
+    std::initializer_list<int> pattern;
+    const char* text;
+  } cases[] = {
+      {{op::BRACE_OPEN, 24, 0x80, op::BRACE_CLOSE}, "!!ag {!ag4}4\n\n"},
+      {{op::MODE, 0, op::BRACE_OPEN, 48, note(60), op::BRACE_CLOSE}, "!!ag =0{o4cc}2\n\n"},
+      {{op::BRACE_OPEN, 0x7F, 0x90, op::BRACE_CLOSE}, "!!ag {}%144\n\n"},
+  };
+  for (const auto& k : cases) {
+    Song song;
+    song.header({}, "P").label("p").bytes(k.pattern).bytes({op::END}).label("P").ref("p");
+    EXPECT_EQ(convert(song.build()).out, k.text);
+  }
+  Song song;
+  song.header({"A"}).label("A").bytes({op::BRACE_OPEN, 0x7F}).label("loop");
+  song.bytes({0x90, note(60), op::BRACE_CLOSE}).end_with_loop("loop");
+  EXPECT_EQ(convert(song.build()).out, "A {o4cc}%144\n\n");
+}
+
 // The text of a one-part song wrapped at each column option of the range is the text unwrapped
 // with line breaks between its pieces: without the breaks' line heads it is the same, and no line
 // reaches the column option. The quick case writes a note whole into the room at hand and leaves
