@@ -68,12 +68,9 @@ struct Timing {
 };
 
 Timing convert_once(const Input& input, bool replay) {
-  Converter c;
-  c.options.columns = input.options.columns;
-  c.options.ticks = input.options.ticks;
-  c.shortcuts.replay_passes = replay;
-  c.song.image = input.song;
-  c.out = {[](void*, const char*, std::size_t) { return 0; }, nullptr};
+  Converter c = make_converter({input.options.columns, input.options.ticks}, input.song,
+                               {[](void*, const char*, std::size_t) { return 0; }, nullptr},
+                               {.replay_passes = replay, .guess_loop_points = true});
   const auto start = std::chrono::steady_clock::now();
   const Status status = convert_song(c);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -56,12 +56,9 @@ class Sink {
   bool differs_ = false;
 };
 
-void set_up(Converter& c, const fuzzing::Options& options, const std::vector<std::uint8_t>& image,
-            Sink& sink) {
-  c.options.columns = options.columns;
-  c.options.ticks = options.ticks;
-  c.song.image = image;
-  c.out = sink.output();
+Converter set_up(const fuzzing::Options& options, const std::vector<std::uint8_t>& image,
+                 Sink& sink) {
+  return make_converter({options.columns, options.ticks}, image, sink.output());
 }
 
 struct Run {
@@ -70,8 +67,7 @@ struct Run {
 };
 
 Run convert(const fuzzing::Options& options, const std::vector<std::uint8_t>& image, Sink& sink) {
-  Converter c;
-  set_up(c, options, image, sink);
+  Converter c = set_up(options, image, sink);
   const Status status = convert_song(c);
   if (status == Status::stopped) broken("a conversion stops only when its output asks");
   if ((status == Status::malformed) != (c.fault.what != nullptr)) {
@@ -202,8 +198,7 @@ void check_block(std::string_view block, char letter, std::int32_t columns) {
 void check_parts_alone(const fuzzing::Options& options, const std::vector<std::uint8_t>& image,
                        const std::string& out) {
   Sink sink;
-  Converter c;
-  set_up(c, options, image, sink);
+  Converter c = set_up(options, image, sink);
   if (!read_header(c)) broken("a converted song's header reads");
   c.stream.text = buffer_new();
   std::size_t end = out.size();

@@ -32,13 +32,9 @@ std::vector<std::uint8_t> read_input(const char* file_name) {
 tobrel::Status convert(const std::vector<std::uint8_t>& input, bool plain, tobrel::Output out,
                        std::string* fault) {
   const tobrel::fuzzing::Options options = tobrel::fuzzing::decode_options(input.front());
-  tobrel::Converter c;
-  c.options.columns = options.columns;
-  c.options.ticks = options.ticks;
-  c.shortcuts.replay_passes = !plain;
-  c.shortcuts.guess_loop_points = !plain;
-  c.song.image = std::span(input).subspan(1);
-  c.out = out;
+  tobrel::Converter c =
+      tobrel::make_converter({options.columns, options.ticks}, std::span(input).subspan(1), out,
+                             {.replay_passes = !plain, .guess_loop_points = !plain});
   const tobrel::Status status = tobrel::convert_song(c);
   if (fault != nullptr && c.fault.what != nullptr) *fault = tobrel::fault_line(c.fault);
   return status;

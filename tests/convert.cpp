@@ -25,13 +25,8 @@ int append(void* context, const char* bytes, std::size_t size) {
 Conversion convert_one_way(const std::vector<std::uint8_t>& image, int columns, bool ticks,
                            bool shortcuts, std::uint64_t& events) {
   Conversion result{};
-  Converter c;
-  c.options.columns = columns;
-  c.options.ticks = ticks;
-  c.song.image = image;
-  c.out = {append, &result.out};
-  c.shortcuts.replay_passes = shortcuts;
-  c.shortcuts.guess_loop_points = shortcuts;
+  Converter c = make_converter({columns, ticks}, image, {append, &result.out},
+                               {.replay_passes = shortcuts, .guess_loop_points = shortcuts});
   result.status = convert_song(c) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   events = c.events;

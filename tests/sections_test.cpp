@@ -161,13 +161,12 @@ TEST(Sections, NoLoopPointOrFrameIsLeftForTheNextPart) {
 Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect_loop,
                              std::optional<std::int32_t> distance = std::nullopt) {
   Conversion result{};
-  Converter c;
-  c.song.image = image;
-  c.out = {[](void* context, const char* bytes, std::size_t size) {
-             static_cast<std::string*>(context)->append(bytes, size);
-             return 0;
-           },
-           &result.out};
+  Converter c = make_converter({}, image,
+                               {[](void* context, const char* bytes, std::size_t size) {
+                                  static_cast<std::string*>(context)->append(bytes, size);
+                                  return 0;
+                                },
+                                &result.out});
   result.status =
       convert_song(c, {expect_loop, distance, distance.has_value()}) == Status::ok ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);

@@ -41,7 +41,6 @@ class TextBufferTest : public ::testing::Test {
   void expect_same() {
     EXPECT_TRUE(written("\n\n") == model + "\n\n") << "printed text with a tail differs";
     EXPECT_EQ(buffer_size(buffer), model.size());
-    EXPECT_TRUE(buffer_text(buffer) == model) << "text differs";
     EXPECT_TRUE(written() == model) << "printed text differs";
   }
 };

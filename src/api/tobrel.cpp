@@ -50,12 +50,8 @@ tobrel_status public_status(Status status, const tobrel::Output& out) {
 tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_options& options,
                            tobrel::Output out, tobrel_fault& fault) {
   try {
-    Converter c;
-    c.options.columns = options.columns;
-    c.options.ticks = options.ticks != 0;
-    c.song.image = {song, size};
-    c.out = out;
-    if (options.max_text != 0) c.out.room = options.max_text;
+    if (options.max_text != 0) out.room = options.max_text;
+    Converter c = tobrel::make_converter({options.columns, options.ticks != 0}, {song, size}, out);
     const Status status = tobrel::convert_song(c);
     if (status == Status::malformed) fill_fault(fault, c.fault);
     return public_status(status, c.out);

@@ -3,6 +3,16 @@
 
 namespace tobrel {
 
+Converter make_converter(const Options& options, std::span<const std::uint8_t> song, Output out,
+                         Shortcuts shortcuts) {
+  Converter c;
+  c.options = options;
+  c.song.image = song;
+  c.shortcuts = shortcuts;
+  c.out = out;
+  return c;
+}
+
 void reset_stream(StreamWalk& stream) {
   stream.loop_stack.fill(LoopFrame{});
   stream.stack_depth = 0;
@@ -12,10 +22,10 @@ void reset_stream(StreamWalk& stream) {
   pass_cache_clear(stream.passes);
 }
 
-void set_fault(Converter& c, const char* what, std::uint32_t offset) {
-  if (c.fault.what != nullptr) return;
-  c.fault.what = what;
-  c.fault.offset = offset;
+void set_fault(Fault& fault, const char* what, std::uint32_t offset) {
+  if (fault.what != nullptr) return;
+  fault.what = what;
+  fault.offset = offset;
 }
 
 std::string fault_line(const Fault& fault) {

@@ -55,11 +55,13 @@ struct Options {
   bool ticks = false;
 };
 
-// The walk of one stream, put back to where every walk starts before each: the state its text
-// depends on, the event being handled, its loop frames, the text, and the passes of its called
-// streams seen so far.
+// The walk of one stream: the part it writes, which the section code sets, and what is put back
+// to where every walk starts before each: the state its text depends on, the event being handled,
+// its loop frames, the text, and the passes of its called streams seen so far.
 struct StreamWalk {
   WalkState state;
+  // The part whose letter begins the lines, or PATTERN_SECTION.
+  std::int32_t part_index = 0;
   // Whether text is written at all: the first walk of a part only looks for the loop point.
   bool writes_text = true;
   std::uint32_t event_at = 0;    // the offset of the event being handled
@@ -75,8 +77,6 @@ struct Converter {
   SongFile song;
   // Events handled so far in the whole song, whose limit is the song's.
   std::uint64_t events = 0;
-  // The part being written, or PATTERN_SECTION.
-  std::int32_t part_index = 0;
   StreamWalk stream;
   Shortcuts shortcuts;
   Output out;
@@ -87,12 +87,17 @@ struct Converter {
 // written, with the fault recorded; or stopped because the output asked to stop.
 enum class Status { ok, malformed, stopped };
 
+// The working record of a conversion of `song` with `options` into `out`: the one way to make
+// one. The shortcuts are all taken unless `shortcuts` turns some off.
+Converter make_converter(const Options& options, std::span<const std::uint8_t> song, Output out,
+                         Shortcuts shortcuts = {});
+
 // Puts the walk back to where every walk starts, with an empty text. The cache of passes is
 // emptied with the text, since its passes refer to stretches of that text.
 void reset_stream(StreamWalk& stream);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
-void set_fault(Converter& c, const char* what, std::uint32_t offset);
+void set_fault(Fault& fault, const char* what, std::uint32_t offset);
 
 // The fault as one line, "what in where at offset N": the diagnostic that follows the file name.
 std::string fault_line(const Fault& fault);

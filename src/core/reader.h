@@ -27,7 +27,7 @@ inline bool byte_at(std::span<const std::uint8_t> image, std::uint32_t at, std::
 inline bool read_byte(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& at,
                       std::uint8_t& b) {
   if (!byte_at(image, at, b)) {
-    set_fault(c, FAULT_END_OF_FILE, at);
+    set_fault(c.fault, FAULT_END_OF_FILE, at);
     return false;
   }
   ++at;
@@ -43,7 +43,7 @@ inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
 inline bool take_operands(Converter& c, std::span<const std::uint8_t> image, std::uint32_t at,
                           std::uint32_t size, std::span<const std::uint8_t>& operands) {
   if (image.size() - at - 1 < size) {
-    set_fault(c, FAULT_END_OF_FILE, static_cast<std::uint32_t>(image.size()));
+    set_fault(c.fault, FAULT_END_OF_FILE, static_cast<std::uint32_t>(image.size()));
     return false;
   }
   operands = image.subspan(at + 1, size);

@@ -87,14 +87,6 @@ void buffer_clear(TextBuffer& b) {
   update_quick_end(b);
 }
 
-std::string buffer_text(const TextBuffer& b) {
-  std::string text;
-  text.reserve(buffer_size(b));
-  for_each_stretch(b, 0, buffer_size(b),
-                   [&text](const char* bytes, std::size_t n) { text.append(bytes, n); });
-  return text;
-}
-
 void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
   // Each stretch is held back until the next comes, so that the last is known.
   std::string_view last;

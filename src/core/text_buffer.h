@@ -88,9 +88,6 @@ inline void buffer_commit(TextBuffer& b, std::size_t n) {
 TextBuffer buffer_new();
 void buffer_clear(TextBuffer& b);
 
-// The whole text, spelled out.
-std::string buffer_text(const TextBuffer& b);
-
 // Writes the whole text to `out`, then `tail` (such as a line end), until it asks to stop. A tail
 // of up to SHORT_TEXT bytes goes out in one call with the text's last stretch when that is of
 // fresh bytes: it is stored in the room that every buffer keeps after them, and stays no text.

@@ -47,7 +47,7 @@ bool write_pattern_section(Converter& c) {
     reset_stream(c.stream);
     c.stream.state.call_mode = CALL_MODE_PATTERNS;
     c.stream.state.cur_length = 0;
-    c.part_index = PATTERN_SECTION;
+    c.stream.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
     emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
@@ -64,7 +64,7 @@ bool write_pattern_section(Converter& c) {
 // The part's text: a walk from its start with the loop point to be marked (0 for none).
 void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t loop_point) {
   reset_stream(c.stream);
-  c.part_index = index;
+  c.stream.part_index = index;
   c.stream.state.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
   emit(c, std::string_view(head, sizeof head));
@@ -78,7 +78,7 @@ void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t lo
 std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   const std::uint64_t events = c.events;
   reset_stream(c.stream);
-  c.part_index = index;
+  c.stream.part_index = index;
   c.stream.writes_text = false;
   walk_stream(c, start);
   const std::int32_t loop_point = c.fault.what == nullptr ? c.stream.state.loop_point : 0;

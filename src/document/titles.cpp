@@ -7,10 +7,10 @@ namespace tobrel {
 
 namespace {
 
-void write_title_line(Converter& c, std::string_view head, const std::string& title) {
-  write_out(c.out, head);
-  write_out(c.out, title);
-  write_out(c.out, "\n");
+void write_title_line(Output& out, std::string_view head, const std::string& title) {
+  write_out(out, head);
+  write_out(out, title);
+  write_out(out, "\n");
 }
 
 }  // namespace
@@ -18,12 +18,12 @@ void write_title_line(Converter& c, std::string_view head, const std::string& ti
 bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
   title.clear();
   if (offset >= c.song.image.size()) {
-    set_fault(c, FAULT_TITLE_PAST_END, offset);
+    set_fault(c.fault, FAULT_TITLE_PAST_END, offset);
     return false;
   }
   for (std::uint32_t at = offset;;) {
     if (at == c.song.image.size()) {
-      set_fault(c, FAULT_TITLE_UNTERMINATED, offset);
+      set_fault(c.fault, FAULT_TITLE_UNTERMINATED, offset);
       return false;
     }
     const std::uint8_t b = read_u8(c, at);
@@ -43,8 +43,8 @@ bool write_title_lines(Converter& c) {
     c.fault.where = "the second title";
     return false;
   }
-  if (c.song.title != 0) write_title_line(c, "#Title ", first);
-  if (c.song.title2 != 0) write_title_line(c, "#Title2 ", second);
+  if (c.song.title != 0) write_title_line(c.out, "#Title ", first);
+  if (c.song.title2 != 0) write_title_line(c.out, "#Title2 ", second);
   return !c.out.stopped;
 }
 

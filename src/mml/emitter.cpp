@@ -16,17 +16,17 @@ constexpr std::size_t LINE_HEAD_SIZE = 3;
 constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
 
 void append(Converter& c, std::string_view piece) {
-  if (!buffer_append(c.stream.text, piece)) set_fault(c, FAULT_TEXT_LIMIT, c.stream.event_at);
+  if (!buffer_append(c.stream.text, piece)) set_fault(c.fault, FAULT_TEXT_LIMIT, c.stream.event_at);
 }
 
 }  // namespace
 
 void emit_piece(Converter& c, std::string_view piece) {
   // Pattern lines are never wrapped.
-  if (c.part_index != PATTERN_SECTION &&
+  if (c.stream.part_index != PATTERN_SECTION &&
       (c.stream.state.force_break ||
        reaches_column(c.stream.state.column, piece.size(), c.options.columns))) {
-    const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.part_index), ' '};
+    const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
     append(c, {head, sizeof head});
     c.stream.state.force_break = false;
     c.stream.state.column = COLUMN_AFTER_HEAD;

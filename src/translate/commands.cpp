@@ -48,7 +48,7 @@ void write_pattern_call(Converter& c, std::uint8_t b) {
 
 bool push_frame(Converter& c, LoopFrame frame) {
   if (c.stream.stack_depth == MAX_FRAMES) {
-    set_fault(c, FAULT_STACK_FULL, c.stream.event_at);
+    set_fault(c.fault, FAULT_STACK_FULL, c.stream.event_at);
     return false;
   }
   c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth++)] = frame;
@@ -90,7 +90,7 @@ bool terminator_case(Converter& c, std::uint32_t& next) {
   if (c.stream.stack_depth == 0) return false;
   LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)];
   if (frame.pushed_by != FrameKind::call) {
-    set_fault(c, FAULT_TERMINATOR_IN_LOOP, c.stream.event_at);
+    set_fault(c.fault, FAULT_TERMINATOR_IN_LOOP, c.stream.event_at);
     return false;
   }
   end_pass(c, c.stream.event_at);
@@ -109,7 +109,7 @@ bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
   const std::uint16_t target = u16_of(operands[0], operands[1]);
   const std::uint8_t count = operands[2];
   if (count == 0) {
-    set_fault(c, FAULT_CALL_COUNT_ZERO, c.stream.event_at);
+    set_fault(c.fault, FAULT_CALL_COUNT_ZERO, c.stream.event_at);
     return false;
   }
   const auto back = static_cast<std::uint16_t>(next);
@@ -130,7 +130,7 @@ bool loop_close_case(Converter& c, std::uint8_t b) {
   if (c.stream.stack_depth == 0 ||
       c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)].pushed_by !=
           FrameKind::loop_open) {
-    set_fault(c, FAULT_UNMATCHED_LOOP_CLOSE, c.stream.event_at);
+    set_fault(c.fault, FAULT_UNMATCHED_LOOP_CLOSE, c.stream.event_at);
     return false;
   }
   const LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(--c.stream.stack_depth)];

@@ -123,7 +123,7 @@ Pen hold(StreamWalk& stream, const Options& options) {
 // the end of the image. Returns false when the walk ends.
 [[gnu::noinline]] bool cross_bound(Converter& c, std::uint32_t at) {
   if (c.events >= MAX_EVENTS) {
-    set_fault(c, FAULT_EVENT_LIMIT, at);
+    set_fault(c.fault, FAULT_EVENT_LIMIT, at);
     return false;
   }
   if (at == static_cast<std::uint32_t>(c.stream.state.loop_point) &&
@@ -132,7 +132,7 @@ Pen hold(StreamWalk& stream, const Options& options) {
     c.stream.state.loop_point = 0;
   }
   if (at >= c.song.image.size()) {
-    set_fault(c, FAULT_END_OF_FILE, at);
+    set_fault(c.fault, FAULT_END_OF_FILE, at);
     return false;
   }
   return true;
