@@ -19,14 +19,27 @@ constexpr bool has_companion(int note) {
   return note != REST;
 }
 
-// The quick case, on a state `Pen` that holds where the text goes (`out`) and how far it may go,
-// in the room at hand and on the line before it reaches the column option (`limit`), the octave,
-// the bar position and the endings of the tie flag in force.
+// The quick case works on a pen: the state of a stream's walk that notes read and change, held
+// apart from the record by the walker, which takes it from the record and puts it back. Written to
+// the record one by one, the text would make the compiler load every field of the record again
+// after each byte. It is kept to what every note uses, so that all of it stays in registers; what
+// notes only read, and the brace group's state, which few events change, stay in the record.
+struct Pen {
+  // Where the text goes, and how far it may go: in the room at hand and on the line, before it
+  // reaches the column option.
+  char* out;
+  char* limit;
+  const NoteEndings* endings;  // of the tie flag in force
+  // The length and the bar position are held in 64 bits, the width of the index and the sum they
+  // go into for each note, which then takes no sign extension of either.
+  std::int64_t length;
+  std::int64_t bar_pos;
+  std::int32_t octave;
+};
 
 // Appends the note `step` octaves from the last with its octave mark, its ending and the bar space;
 // false, with nothing written, when they do not fit. The note is stored first and counted only
 // when it fits.
-template <class Pen>
 [[gnu::always_inline]] inline bool put_note(Pen& q, const NoteInfo& note, std::int32_t step,
                                             const LengthText& ending, bool bar_space) {
   const OctaveMark& mark = octave_mark(note, step);
@@ -39,7 +52,6 @@ template <class Pen>
 
 // A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space
 // when it lands on a bar line.
-template <class Pen>
 [[gnu::always_inline]] inline bool put_ended(Pen& q, const NoteInfo& note, std::int32_t step,
                                              std::int64_t length) {
   const std::int64_t pos = bar_position_after(q.bar_pos, length);
@@ -52,7 +64,6 @@ template <class Pen>
 
 // Inside a brace group, the companion `brace_offset` semitones away and the note `note` (named by
 // `info`) by name; a rest has no companion. Both are written, or neither.
-template <class Pen>
 [[gnu::always_inline]] inline bool put_in_brace(Pen& q, int note, const NoteInfo& info,
                                                 std::int32_t brace_offset) {
   const Pen before = q;
@@ -67,7 +78,6 @@ template <class Pen>
   return false;
 }
 
-template <class Pen>
 [[gnu::always_inline]] inline bool put_brace_open(Pen& q) {
   if (q.out >= q.limit) return false;
   *q.out++ = '{';
@@ -75,7 +85,6 @@ template <class Pen>
 }
 
 // The brace close ends like a note of the group's length.
-template <class Pen>
 [[gnu::always_inline]] inline bool put_brace_close(Pen& q, std::int64_t length) {
   return put_ended(q, BRACE_CLOSE_NOTE, 0, length);
 }

@@ -31,24 +31,6 @@ constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [] {
   return notes;
 }();
 
-// The state of the walk that the quick cases of notes read and change. Written to the record one
-// by one, the text would make the compiler load every field of the record again after each byte.
-// It is kept to what every note uses, so that all of it stays in registers; what notes only read,
-// and the brace group's state, which few events change, stay in the record.
-struct Pen {
-  // Where the text goes, and how far it may go: in the room at hand and on the line, before it
-  // reaches the column option. No room at all where notes are not written at once: while a line
-  // break is due, while note bytes call patterns, and before any length.
-  char* out;
-  char* limit;
-  const NoteEndings* endings;  // of the tie flag in force
-  // The length and the bar position are held in 64 bits, the width of the index and the sum they
-  // go into for each note, which then takes no sign extension of either.
-  std::int64_t length;
-  std::int64_t bar_pos;
-  std::int32_t octave;
-};
-
 // The walk's place, and the state of the quick cases.
 struct Walk {
   const std::uint8_t* at;  // the cursor
@@ -57,6 +39,10 @@ struct Walk {
   // limit, since each event takes a byte.
   const std::uint8_t* bound;
   Pen pen;
+  // Where the quick cases began: each byte the cursor passes from there is an event, but for the
+  // operands of long lengths, counted apart. The record counts them all when it takes over.
+  const std::uint8_t* start;
+  std::uint32_t operand_bytes;
 };
 
 std::uint32_t offset_of(const SongFile& song, const std::uint8_t* at) {
@@ -70,13 +56,13 @@ void place(Converter& c, Walk& k, std::uint32_t at) {
   const auto loop_point = static_cast<std::uint32_t>(c.stream.state.loop_point);
   if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
   k.at = bytes + at;
-  // While the quick cases run, the record counts the events less the cursor's offset: each byte the
-  // cursor passes is an event, but for a long length's operand, which takes one off.
-  c.events -= at;
   k.bound = bytes + bound;
+  k.start = k.at;
+  k.operand_bytes = 0;
 }
 
-// The stream's state taken into the pen.
+// The stream's state taken into the pen. No room at all where notes are not written at once:
+// while a line break is due, while note bytes call patterns, and before any length.
 Pen hold(StreamWalk& stream, const Options& options) {
   const WalkState& w = stream.state;
   const QuickRoom room = buffer_quick_room(stream.text);
@@ -113,9 +99,8 @@ Pen hold(StreamWalk& stream, const Options& options) {
 // where every store of the text could change it as far as the compiler can tell.
 [[gnu::always_inline]] inline std::uint32_t hand_over(Converter& c, const Walk& k) {
   release(c.stream, c.options, k.pen);
-  const std::uint32_t at = offset_of(c.song, k.at);
-  c.events += at;
-  return at;
+  c.events += static_cast<std::uint64_t>(k.at - k.start) - k.operand_bytes;
+  return offset_of(c.song, k.at);
 }
 
 // What the record checks at the bound: the event limit, the loop point's mark (before the text of
@@ -234,7 +219,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
         if (k.at + 1 < k.bound && p.length != 0) {
           set_length(c.stream.state, p.length, long_length(k.at[1]));
           k.at += 2;
-          --c.events;
+          ++k.operand_bytes;
           continue;
         }
       }
