@@ -1,7 +1,10 @@
-// The one reader of the song image. Every byte of the file is read through these, so no read can
-// leave the image: the header, titles and pattern table byte by byte, where a read past the end
-// records a fault and yields 0 and the caller stops at the next check of the fault; an event's
-// operands all at once, checked once against the image.
+// Reading the song image without leaving it: the header, titles and pattern table byte by byte,
+// where a read past the end records a fault and yields 0 and the caller stops at the next check of
+// the fault; an event's operands all at once, checked once against the image. Two reads go around
+// these, each inside the image by a check of its own: the walker reads event bytes, and the
+// operand of a long length, below the bound of its quick cases, which never lies past the end of
+// the image; and the guess of a loop point reads the three bytes before the start of a later part,
+// which it has checked to lie in the image, to see whether they are the end-with-loop command.
 #pragma once
 
 #include <cstdint>
@@ -13,29 +16,15 @@ namespace tobrel {
 
 inline constexpr const char* FAULT_END_OF_FILE = "unexpected end of file";
 
-// Looks at the byte at `at` without moving on; false past the end, where no fault is recorded.
-inline bool byte_at(std::span<const std::uint8_t> image, std::uint32_t at, std::uint8_t& b) {
-  if (at >= image.size()) return false;
-  b = image[at];
-  return true;
-}
-
-// Reads the byte at `at` of `image`, which is the record's, into `b`; returns false, with the
-// fault recorded, past the end. A loop that reads byte after byte keeps its own copy of the
-// image's place and size, which the record's other fields could otherwise make the compiler load
-// again for every byte.
-inline bool read_byte(Converter& c, std::span<const std::uint8_t> image, std::uint32_t& at,
-                      std::uint8_t& b) {
-  if (!byte_at(image, at, b)) {
+// Reads the byte at `at` into `b` and moves on; returns false, with the fault recorded, past the
+// end.
+inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
+  if (at >= c.song.image.size()) {
     set_fault(c.fault, FAULT_END_OF_FILE, at);
     return false;
   }
-  ++at;
+  b = c.song.image[at++];
   return true;
-}
-
-inline bool read_byte(Converter& c, std::uint32_t& at, std::uint8_t& b) {
-  return read_byte(c, c.song.image, at, b);
 }
 
 // The `size` operand bytes after the event byte at `at`, checked once to lie in the image: false,

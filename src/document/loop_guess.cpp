@@ -1,6 +1,7 @@
 // Guessing a part's loop point from the bytes before the next part and from the parts before.
 #include "document/loop_guess.h"
 
+#include "core/reader.h"
 #include "translate/event_bytes.h"
 
 namespace tobrel {
@@ -18,7 +19,7 @@ std::optional<std::int32_t> loop_point_at_end(std::span<const std::uint8_t> imag
     if (next < start + 3u || next > image.size() || image[next - 3] != END_WITH_LOOP) {
       return std::nullopt;
     }
-    return image[next - 2] | image[next - 1] << 8;
+    return u16_of(image[next - 2], image[next - 1]);
   }
   return std::nullopt;
 }
