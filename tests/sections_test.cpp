@@ -5,7 +5,9 @@
 
 #include "convert.h"
 #include "core/converter.h"
-#include "document/convert_song.h"
+#include "document/header.h"
+#include "document/sections.h"
+#include "document/titles.h"
 #include "song_builder.h"
 
 namespace tobrel {
@@ -157,7 +159,8 @@ TEST(Sections, NoLoopPointOrFrameIsLeftForTheNextPart) {
 // A part is walked for its text at once after a part without a loop point, first for its loop
 // point after a part with one, and at once with a guessed loop point after two parts that looped
 // at the same distance from their starts. Any way the document is the same, whatever the parts
-// hold. `distance` is the distance at which the first part is guessed to loop.
+// hold. `distance` is the distance at which the first part is guessed to loop. The document is
+// written section by section, as convert_song writes it, from that first guess.
 Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect_loop,
                              std::optional<std::int32_t> distance = std::nullopt) {
   Conversion result{};
@@ -167,8 +170,14 @@ Conversion convert_expecting(const std::vector<std::uint8_t>& image, bool expect
                                   return 0;
                                 },
                                 &result.out});
-  result.status =
-      convert_song(c, {expect_loop, distance, distance.has_value()}) == Status::ok ? 0 : 2;
+  LoopGuess guess{expect_loop, distance, distance.has_value()};
+  bool whole = read_header(c) && write_title_lines(c);
+  c.stream.text = buffer_new();
+  whole = whole && write_pattern_section(c);
+  for (int i = 0; whole && i < c.song.part_count; ++i) {
+    if (c.song.part_starts[static_cast<std::size_t>(i)] != 0) whole = write_part_block(c, guess, i);
+  }
+  result.status = whole ? 0 : 2;
   if (c.fault.what != nullptr) result.fault = fault_line(c.fault);
   return result;
 }

@@ -16,7 +16,8 @@ Status stopped_early(const Converter& c) {
 
 }  // namespace
 
-Status convert_song(Converter& c, LoopGuess guess) {
+Status convert_song(Converter& c) {
+  LoopGuess guess;
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
   c.stream.text = buffer_new();
   if (!write_pattern_section(c)) return stopped_early(c);

@@ -2,14 +2,12 @@
 #pragma once
 
 #include "core/converter.h"
-#include "document/loop_guess.h"
 
 namespace tobrel {
 
 // Writes the whole document for the loaded image to `c.out`. On a fault of the song returns
 // Status::malformed with `c.fault` filled in; what was written before the fault stays written.
-// Returns Status::stopped as soon as the output asks to stop. The first part's loop point is
-// guessed from `guess`, which the tests set to other starts.
-Status convert_song(Converter& c, LoopGuess guess = LoopGuess{});
+// Returns Status::stopped as soon as the output asks to stop.
+Status convert_song(Converter& c);
 
 }  // namespace tobrel
