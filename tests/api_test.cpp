@@ -236,7 +236,7 @@ rlim_t address_space_in_use() {
 // cannot be collected: the result is the out-of-memory status, not a fault of the song.
 TEST(Api, RunningOutOfMemoryIsAStatusOfItsOwn) {
   if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
-  const std::vector<std::uint8_t> image = fresh_text_pattern();
+  const std::vector<std::uint8_t> image = large_text_pattern();
   const pid_t pid = fork();
   if (pid == 0) {
     const rlim_t limit = address_space_in_use() + (rlim_t{16} << 20);

@@ -284,7 +284,7 @@ TEST(CommandLine, BothTitles) {
 
 TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
   if (SANITIZED) GTEST_SKIP() << "not under the sanitizers";
-  const std::string file = temp_file("fresh.zek", fresh_text_pattern());
+  const std::string file = temp_file("much_text.zek", large_text_pattern());
   const ProgramRun run = run_program({file}, "/dev/null", std::size_t{64} << 20);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tobrel: out of memory\n");

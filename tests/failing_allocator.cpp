@@ -20,12 +20,16 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<std::size_t> asked{0};
 std::atomic<std::size_t> failing_at{0};
+std::atomic<std::size_t> largest{0};
 
 }  // namespace
 
 // Whether the allocation asked for now is to fail (for malloc and realloc below).
-bool fails_now() {
+bool fails_now(std::size_t size) {
   if (!counting.load(std::memory_order_relaxed)) return false;
+  std::size_t seen = largest.load(std::memory_order_relaxed);
+  while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+  }
   return ++asked == failing_at.load(std::memory_order_relaxed);
 }
 
@@ -35,6 +39,7 @@ bool can_fail_allocations() {
 
 void count_allocations(std::size_t fail_at) {
   asked = 0;
+  largest = 0;
   failing_at = fail_at;
   counting = true;
 }
@@ -42,6 +47,10 @@ void count_allocations(std::size_t fail_at) {
 std::size_t stop_counting() {
   counting = false;
   return asked;
+}
+
+std::size_t largest_allocation() {
+  return largest;
 }
 
 }  // namespace tobrel::testing
@@ -52,11 +61,11 @@ void* __libc_malloc(std::size_t size);                // NOLINT(bugprone-reserve
 void* __libc_realloc(void* block, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
 
 void* malloc(std::size_t size) {
-  return tobrel::testing::fails_now() ? nullptr : __libc_malloc(size);
+  return tobrel::testing::fails_now(size) ? nullptr : __libc_malloc(size);
 }
 
 void* realloc(void* block, std::size_t size) {
-  return tobrel::testing::fails_now() ? nullptr : __libc_realloc(block, size);
+  return tobrel::testing::fails_now(size) ? nullptr : __libc_realloc(block, size);
 }
 }
 #endif

@@ -17,7 +17,10 @@ void count_allocations(std::size_t fail_at);
 // count_allocations.
 std::size_t stop_counting();
 
-// Counts one allocation; whether it is the one to fail.
-bool fails_now();
+// The most bytes that one allocation asked for since count_allocations.
+std::size_t largest_allocation();
+
+// Counts one allocation of `size` bytes; whether it is the one to fail.
+bool fails_now(std::size_t size);
 
 }  // namespace tobrel::testing

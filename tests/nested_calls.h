@@ -23,18 +23,16 @@ inline Song nested_calls(int levels, std::initializer_list<int> innermost) {
   return song;
 }
 
-// A pattern that nests three calls of count 255 around 16 pattern calls: 270 MiB of text, every
-// byte of it fresh, since in the pattern section the column only grows and no pass starts from
-// the state of an earlier one. For the tests of running out of memory.
-inline std::vector<std::uint8_t> fresh_text_pattern() {
+// A pattern that calls a stream of 512 envelopes, 8 KiB of text, 255 times over, and that 64
+// times: 127 MiB of text. A replayed pass this short is copied, not kept as a reference, so the
+// whole text is held in memory. For the tests of running out of memory.
+inline std::vector<std::uint8_t> large_text_pattern() {
   Song song;
-  song.header({}, "patterns");
-  for (int level = 1; level < 4; ++level) {
-    song.label(std::to_string(level)).call(std::to_string(level + 1), 255).bytes({0});
-  }
-  song.label("4");
-  for (int i = 0; i < 16; ++i) song.bytes({24, pattern_call(i)});
-  return song.bytes({0}).label("patterns").ref("1").build();
+  song.header({}, "patterns").label("top");
+  for (int call = 0; call < 64; ++call) song.call("envelopes", 255);
+  song.bytes({0}).label("envelopes");
+  for (int k = 0; k < 512; ++k) song.bytes({op::ENVELOPE, 255, 255, 255, 255});
+  return song.bytes({0}).label("patterns").ref("top").build();
 }
 
 }  // namespace tobrel::testing

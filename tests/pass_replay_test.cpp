@@ -4,7 +4,10 @@
 // is left out of the key or out of the restore; convert() also walks every pass and compares.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -276,28 +279,80 @@ TEST(PassReplay, AReplayLeavesTheStateThePassEndedIn) {
   for (const auto& k : cases) EXPECT_EQ(run(k.k, k.s).out, k.k.out) << k.k.name;
 }
 
-// A pattern line is never wrapped, so each pass of a called stream starts from a column of its
-// own and none is replayed: after so many, the stream pauses the cache, and its lookups stay a
+// A pattern's line is never wrapped, and its column changes nothing in its text: a pass of a
+// pattern is replayed wherever on the line it starts, and leaves the column where the walk would.
+TEST(PassReplay, APatternsPassesAreReplayedWhereverOnTheLineTheyStart) {
+  Song song;
+  song.label("line").call("calls", 255).bytes({op::END});
+  song.label("calls").call("note", 255).bytes({op::END});
+  song.label("note").bytes({24, op::MODE, 0, note(60), op::MODE, 1, op::END});
+  const std::vector<std::uint8_t> image = song.build();
+  const auto walk = [&image, &song](bool replay) {
+    StreamFixture f(PATTERN_SECTION);
+    f.c.song.image = image;
+    f.c.shortcuts.replay_passes = replay;
+    walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
+    EXPECT_EQ(f.c.fault.what, nullptr);
+    return std::make_tuple(f.text(), f.c.stream.state, pass_cache_size(f.c.stream.passes));
+  };
+  const auto [text, state, remembered] = walk(true);
+  const auto [plain_text, plain_state, none] = walk(false);
+  EXPECT_TRUE(text == plain_text);
+  EXPECT_EQ(state.column, plain_state.column);
+  EXPECT_TRUE(state == plain_state);
+  // One for each bar position and octave from which a pass of each stream starts.
+  EXPECT_LT(remembered, 32U);
+}
+
+// On a line that is never wrapped a pass of a part starts further along it than every pass
+// before it, unless a line break came between them: `label` calls a note of one tick 255 times,
+// and that 17 times, each call after the break that ends the one before and at a bar position of
+// its own, so that no pass is replayed; and the same again with `leaves` copies of the note, each
+// a stream of its own.
+void add_fresh_calls(Song& song, const char* label, int leaves) {
+  song.label(label);
+  for (int leaf = 0; leaf < leaves; ++leaf) {
+    for (int call = 0; call < 17; ++call) song.call("tick" + std::to_string(leaf), 255);
+  }
+  song.bytes({op::END});
+}
+
+void add_ticks(Song& song, int leaves) {
+  for (int leaf = 0; leaf < leaves; ++leaf) {
+    song.label("tick" + std::to_string(leaf)).bytes({1, note(60), op::END});
+  }
+}
+
+// The fixture's part, with lines that are never wrapped.
+constexpr int UNWRAPPED = INT32_MAX;
+
+// Walks the stream at `label` as a part's, with the cache or without it.
+std::string walk_part(const std::vector<std::uint8_t>& image, const Song& song, const char* label,
+                      bool replay, PassCache* cache = nullptr) {
+  StreamFixture f(0, UNWRAPPED);
+  f.c.song.image = image;
+  f.c.shortcuts.replay_passes = replay;
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset(label)));
+  EXPECT_EQ(f.c.fault.what, nullptr);
+  if (cache != nullptr) *cache = std::move(f.c.stream.passes);
+  return f.text();
+}
+
+// After so many passes that are not replayed, the stream pauses the cache, and its lookups stay a
 // small share of the passes. An early replay, here the second of two calls of an empty stream,
 // saves too little to change that; and the next stream starts afresh.
 TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   Song song;
-  song.label("line").call("calls", 255).bytes({op::END});
-  song.label("replayed").call("empty", 2).call("calls", 255).bytes({op::END});
-  song.label("calls").call("note", 255).bytes({op::END});
-  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
+  add_fresh_calls(song, "line", 1);
+  song.label("replayed").call("empty", 2);
+  add_fresh_calls(song, "after empty", 1);
+  add_ticks(song, 1);
+  song.label("empty").bytes({op::END});
   const std::vector<std::uint8_t> image = song.build();
-  StreamFixture f(PATTERN_SECTION);
-  f.c.song.image = image;
-  const auto remembered = [&f, &song](const char* stream) {
-    reset_stream(f.c.stream);
-    f.c.stream.state.cur_length = 24;
-    walk_stream(f.c, static_cast<std::uint32_t>(song.offset(stream)));
-    EXPECT_EQ(f.c.fault.what, nullptr);
-    // "o4", then every note as "c4", with a bar space after every fourth.
-    constexpr std::size_t NOTES = std::size_t{255} * 255;
-    EXPECT_EQ(f.text().size(), 2 + NOTES * 2 + NOTES / 4);
-    return pass_cache_size(f.c.stream.passes);
+  const auto remembered = [&image, &song](const char* stream) {
+    PassCache cache;
+    EXPECT_EQ(walk_part(image, song, stream, true, &cache), walk_part(image, song, stream, false));
+    return pass_cache_size(cache);
   };
   const std::size_t line = remembered("line");
   EXPECT_GE(line, MAX_PASSES_UNREPLAYED);
@@ -306,31 +361,29 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   EXPECT_EQ(remembered("line"), line);
 }
 
-// A stream that calls `first` 255 times and then `second` 255 times, walked in the pattern
-// section: "calls" is 255 passes of a note, each fresh, and "deep" 255 passes of 255 passes of an
-// empty stream, which come again. Returns the cache as the walk leaves it.
+// A stream that calls `first` and then `second`, walked as a part whose lines are never wrapped:
+// "fresh" is passes of a note, none replayed, and "deep" three levels of 255 passes over an empty
+// stream, which come again. Returns the cache as the walk leaves it.
 PassCache cache_after_calls(const char* first, const char* second) {
   Song song;
-  song.label("top").call(first, 255).call(second, 255).bytes({op::END});
-  song.label("calls").call("note", 255).bytes({op::END});
+  song.label("top").call(first, 1).call(second, 1).bytes({op::END});
+  add_fresh_calls(song, "fresh", 6);
   song.label("deep").call("quiet", 255).bytes({op::END});
-  song.label("quiet").call("empty", 255).bytes({op::END});
-  song.label("note").bytes({note(60), op::END}).label("empty").bytes({op::END});
+  song.label("quiet").call("hushed", 255).bytes({op::END});
+  song.label("hushed").call("empty", 255).bytes({op::END});
+  add_ticks(song, 6);
+  song.label("empty").bytes({op::END});
   const std::vector<std::uint8_t> image = song.build();
-  StreamFixture f(PATTERN_SECTION);
-  f.c.song.image = image;
-  reset_stream(f.c.stream);
-  f.c.stream.state.cur_length = 24;
-  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("top")));
-  EXPECT_EQ(f.c.fault.what, nullptr);
-  return std::move(f.c.stream.passes);
+  PassCache cache;
+  walk_part(image, song, "top", true, &cache);
+  return cache;
 }
 
 // After the pause that fresh passes bring, the cache tries again, and passes that come again from
 // then on are replayed: here passes of 255 empty passes, which leave the line as it was. Without
 // the cache the stream walks 255 times 255 times 255 passes; with it, a few thousand.
 TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
-  const PassCache cache = cache_after_calls("calls", "deep");
+  const PassCache cache = cache_after_calls("fresh", "deep");
   EXPECT_EQ(cache.paused, 0U) << "the cache is in use at the end";
   EXPECT_GT(cache.credit, FIRST_CREDIT) << "replays have paid for its lookups";
 }
@@ -340,7 +393,7 @@ TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
 // of the first call save tens of millions of events, far more than the fresh passes of the
 // second would ever cost in lookups.
 TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
-  const PassCache cache = cache_after_calls("deep", "calls");
+  const PassCache cache = cache_after_calls("deep", "fresh");
   EXPECT_LE(cache.credit, MAX_CREDIT);
   EXPECT_GT(cache.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
 }

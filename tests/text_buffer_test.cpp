@@ -91,5 +91,62 @@ TEST_F(TextBufferTest, TheLimitCountsRepeatedTextWithoutStoringIt) {
   EXPECT_LT(buffer.capacity, std::size_t{1} << 20) << "repeats take no room of their own";
 }
 
+// Stores `piece` as the emitter does: in the room at hand when it fits, which may lie past `kept`,
+// else on the full path.
+void append_quickly(TextBuffer& b, const std::string& piece) {
+  char* at = buffer_quick_place(b, piece.size());
+  if (at == nullptr) {
+    ASSERT_TRUE(buffer_append(b, piece));
+    return;
+  }
+  piece.copy(at, piece.size());
+  buffer_commit(b, piece.size());
+}
+
+// A buffer that keeps the first bytes of its text only: it counts the rest, and writes what it
+// kept, up to a cap one byte short of it, however the text came, in fresh bytes on the quick path
+// or the full path, copied or referenced, and whatever the quick path stored past the bytes kept.
+TEST(TextBufferKept, KeepsTheStartAndCountsTheRest) {
+  for (const std::size_t kept : {std::size_t{1}, std::size_t{7}, std::size_t{100},
+                                 std::size_t{30000}, std::size_t{100000}}) {
+    TextBuffer buffer = buffer_new(kept);
+    std::string model;
+    const auto fully = [&](const std::string& piece) {
+      ASSERT_TRUE(buffer_append(buffer, piece));
+      model += piece;
+    };
+    const auto quickly = [&](const std::string& piece) {
+      append_quickly(buffer, piece);
+      model += piece;
+    };
+    const auto repeat = [&](std::size_t start, std::size_t size) {
+      ASSERT_TRUE(buffer_append_copy(buffer, start, size));
+      model += model.substr(start, size);
+    };
+    for (int k = 0; k < 2000; ++k) quickly(std::to_string(k % 10));
+    fully(lines(0, 3000));
+    repeat(10, 20000);  // a reference
+    repeat(5, 100);     // a copy
+    const std::string notes[] = {"c4", "d8", "e16", "f", "g2"};
+    for (int k = 0; k < 3000; ++k) quickly(notes[k % 5]);
+    repeat(0, model.size());
+    fully(lines(100, 10));
+    for (int k = 0; k < 300; ++k) quickly("q");
+    ASSERT_EQ(buffer_size(buffer), model.size()) << kept;
+    std::string text;
+    Output out{[](void* context, const char* bytes, std::size_t size) {
+                 static_cast<std::string*>(context)->append(bytes, size);
+                 return 0;
+               },
+               &text};
+    // As the conversion keeps it: one byte past the cap.
+    out.room = kept - 1;
+    buffer_write(buffer, out, "\n");
+    EXPECT_TRUE(out.capped) << kept;
+    EXPECT_TRUE(text == model.substr(0, kept - 1)) << kept;
+    EXPECT_LT(buffer.capacity, 2 * kept + (std::size_t{1} << 13)) << kept;
+  }
+}
+
 }  // namespace
 }  // namespace tobrel

@@ -3,13 +3,16 @@
 // cap is whole. The write function's own stop and a fault of the song past the cap.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "api_calls.h"
 #include "demo_song.h"
+#include "failing_allocator.h"
 #include "nested_calls.h"
+#include "sanitized.h"
 #include "tobrel/tobrel.h"
 
 namespace tobrel {
@@ -101,6 +104,87 @@ TEST(TextCap, AFaultPastTheCapIsNotReached) {
     EXPECT_EQ(whole.status, c.status) << c.cap;
     EXPECT_EQ(whole.text, before.substr(0, c.cap)) << c.cap;
     EXPECT_STREQ(whole.fault.message, c.message) << c.cap;
+  }
+}
+
+// The text of part B runs far past every cap below before its fault: however much of it the cap
+// lets through, it belongs to a stream at fault, and none of it is handed over.
+TEST(TextCap, AStreamAtFaultPastTheCapHandsOverNothing) {
+  Song song;
+  song.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({24});
+  for (int k = 0; k < 200; ++k) song.bytes({note(60)});
+  const std::vector<std::uint8_t> faulty = song.call("B", 0).bytes({0}).build();
+  const std::string before = "A T1\n\n";
+  for (const std::uint64_t cap :
+       {std::uint64_t{3}, std::uint64_t{before.size() + 1}, std::uint64_t{before.size() + 50}}) {
+    const tobrel_options options = api_options(78, false, cap);
+    const Whole whole = to_memory(faulty, &options);
+    EXPECT_EQ(whole.status, cap < before.size() ? TOBREL_TEXT_LIMIT : TOBREL_MALFORMED) << cap;
+    EXPECT_EQ(whole.text, before.substr(0, cap)) << cap;
+  }
+  // A stream whose text passes 256 MiB is at fault, also when a cap cut it long before.
+  const std::vector<std::uint8_t> endless = nested_calls(9, {note(60)}).build();
+  const tobrel_options options = api_options(78, false, 100);
+  const Whole whole = to_memory(endless, &options);
+  EXPECT_EQ(whole.status, TOBREL_MALFORMED);
+  EXPECT_EQ(whole.text, "");
+  EXPECT_STREQ(whole.fault.message,
+               "text of the stream longer than 256 MiB in part A (index 0) at offset 54");
+}
+
+// One pattern whose calls expand to hundreds of megabytes of envelopes, "E255,255,255,255" each:
+// the pattern's passes start further along its line each time, which is never wrapped.
+std::vector<std::uint8_t> fresh_envelopes_pattern() {
+  Song song;
+  song.header({"A"}, "patterns").label("A").bytes({0});
+  song.label("top").call("middle", 255).bytes({0}).label("middle").call("envelopes", 255);
+  song.bytes({0}).label("envelopes");
+  for (int k = 0; k < 250; ++k) song.bytes({op::ENVELOPE, 255, 255, 255, 255});
+  return song.bytes({0}).label("patterns").ref("top").build();
+}
+
+// Under a small cap a conversion holds little more than the cap, and ends soon after the cap is
+// passed, in a pattern as in a part: here patterns of 260 MB and 127 MiB of text, and a part of
+// 127 MiB.
+TEST(TextCap, ASmallCapBoundsMemoryAndTime) {
+  constexpr std::size_t CAP = 100;
+  constexpr std::size_t MOST_ALLOCATED = std::size_t{1} << 20;
+  Song part;
+  part.header({"A"}).label("A");
+  for (int call = 0; call < 64; ++call) part.call("envelopes", 255);
+  part.bytes({0}).label("envelopes");
+  for (int k = 0; k < 512; ++k) part.bytes({op::ENVELOPE, 255, 255, 255, 255});
+  // The text begins with the line head and envelopes, four to a part's line of 78 columns.
+  const auto envelopes = [](const char* head, const char* line_break) {
+    std::string text = head;
+    for (int k = 0; text.size() < CAP; ++k) {
+      if (k % 4 == 0 && k > 0) text += line_break;
+      text += "E255,255,255,255";
+    }
+    return text.substr(0, CAP);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> song;
+    std::string text;
+  } songs[] = {{"fresh envelopes", fresh_envelopes_pattern(), envelopes("!!ag ", "")},
+               {"large text", large_text_pattern(), envelopes("!!ag ", "")},
+               {"part", part.bytes({0}).build(), envelopes("A ", "\nA ")}};
+  for (const auto& k : songs) {
+    const tobrel_options options = api_options(78, false, CAP);
+    count_allocations(0);
+    const auto start = std::chrono::steady_clock::now();
+    const Whole whole = to_memory(k.song, &options);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    stop_counting();
+    EXPECT_EQ(whole.status, TOBREL_TEXT_LIMIT) << k.name;
+    EXPECT_EQ(whole.text, k.text) << k.name;
+    if (can_fail_allocations()) {
+      EXPECT_LE(largest_allocation(), MOST_ALLOCATED) << k.name;
+    }
+    if (!SANITIZED) {
+      EXPECT_LT(took.count(), 0.25) << k.name;
+    }
   }
 }
 

@@ -46,7 +46,28 @@ void reserve(TextBuffer& b, std::size_t extra) {
   b.capacity = capacity;
 }
 
-// Hands the text from position `from` to `to` to `sink` in order, as stretches of fresh bytes.
+// The bytes stored, fresh and in repeats: the text kept, and after it any bytes that the quick
+// path stored past `kept` since the full path last ran.
+std::size_t stored(const TextBuffer& b) {
+  return b.fresh + b.repeated;
+}
+
+// Repeats end at `kept` at the latest, so only fresh bytes lie past it.
+void drop_past_kept(TextBuffer& b) {
+  if (stored(b) <= b.kept) return;
+  const std::size_t past = stored(b) - b.kept;
+  b.fresh -= past;
+  b.dropped += past;
+}
+
+// Of `size` bytes to be added, those that fall within `kept`.
+std::size_t kept_of(const TextBuffer& b, std::size_t size) {
+  const std::size_t at = buffer_size(b);
+  return at < b.kept ? std::min(size, b.kept - at) : 0;
+}
+
+// Hands the stored text from position `from` to `to` to `sink` in order, as stretches of fresh
+// bytes. Positions are those of the text kept: the bytes dropped come after all of them.
 template <class Sink>
 void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, const Sink& sink) {
   auto next =
@@ -65,16 +86,35 @@ void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, con
     const bool last = next == b.repeats.end();
     const std::size_t end = last ? to : std::min(to, next->at);
     const std::size_t fresh_end = last ? b.fresh : next->fresh_before;
-    const std::size_t text_end = last ? buffer_size(b) : next->at;
+    const std::size_t text_end = last ? stored(b) : next->at;
     sink(b.data.get() + (fresh_end - (text_end - from)), end - from);
     from = end;
   }
 }
 
+// The copy of `size` bytes from `start` on, stored at the end of the text.
+void store_copy(TextBuffer& b, std::size_t start, std::size_t size) {
+  if (size >= MIN_REFERENCED_REPEAT) {
+    b.repeats.push_back({buffer_size(b), size, start, b.fresh});
+    b.repeated += size;
+    return;
+  }
+  reserve(b, size + SHORT_TEXT);
+  // The source lies wholly before the end of the text, so it cannot overlap the destination;
+  // `fresh` moves on only after the copy, since the stretches are located by it.
+  char* to = b.data.get() + b.fresh;
+  for_each_stretch(b, start, start + size, [&to](const char* bytes, std::size_t n) {
+    std::memcpy(to, bytes, n);
+    to += n;
+  });
+  b.fresh += size;
+}
+
 }  // namespace
 
-TextBuffer buffer_new() {
+TextBuffer buffer_new(std::size_t kept) {
   TextBuffer b;
+  b.kept = kept;
   reserve(b, INITIAL_CAPACITY);
   update_quick_end(b);
   return b;
@@ -84,16 +124,23 @@ void buffer_clear(TextBuffer& b) {
   b.fresh = 0;
   b.repeats.clear();
   b.repeated = 0;
+  b.dropped = 0;
   update_quick_end(b);
 }
 
 void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
+  drop_past_kept(b);
   // Each stretch is held back until the next comes, so that the last is known.
   std::string_view last;
-  for_each_stretch(b, 0, buffer_size(b), [&out, &last](const char* bytes, std::size_t n) {
+  for_each_stretch(b, 0, stored(b), [&out, &last](const char* bytes, std::size_t n) {
     write_out(out, last);
     last = {bytes, n};
   });
+  if (b.dropped > 0) {
+    write_out(out, last);
+    assert(out.stopped);
+    return;
+  }
   char* const fresh_end = b.data.get() + b.fresh;
   if (!last.empty() && last.data() + last.size() == fresh_end && tail.size() <= SHORT_TEXT) {
     if (!tail.empty()) std::memcpy(fresh_end, tail.data(), tail.size());
@@ -105,34 +152,28 @@ void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
 }
 
 bool buffer_append_fully(TextBuffer& b, std::string_view piece) {
+  drop_past_kept(b);
   if (!within_limit(b, piece.size())) return false;
+  const std::size_t size = kept_of(b, piece.size());
   // With room for a short text after it, so that the quick path goes on.
-  reserve(b, piece.size() + SHORT_TEXT);
-  if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
-  b.fresh += piece.size();
+  reserve(b, size + SHORT_TEXT);
+  if (size > 0) std::memcpy(b.data.get() + b.fresh, piece.data(), size);
+  b.fresh += size;
+  b.dropped += piece.size() - size;
   update_quick_end(b);
   return true;
 }
 
-bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
+bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t whole) {
+  drop_past_kept(b);
   // A source past the text written so far is a stretch of a text cleared since: the cache of
   // passes and the buffer were not reset together.
-  assert(start <= buffer_size(b) && size <= buffer_size(b) - start);
-  if (!within_limit(b, size)) return false;
-  if (size >= MIN_REFERENCED_REPEAT) {
-    b.repeats.push_back({buffer_size(b), size, start, b.fresh});
-    b.repeated += size;
-  } else {
-    reserve(b, size + SHORT_TEXT);
-    // The source lies wholly before the end of the text, so it cannot overlap the destination;
-    // `fresh` moves on only after the copy, since the stretches are located by it.
-    char* to = b.data.get() + b.fresh;
-    for_each_stretch(b, start, start + size, [&to](const char* bytes, std::size_t n) {
-      std::memcpy(to, bytes, n);
-      to += n;
-    });
-    b.fresh += size;
-  }
+  assert(start <= buffer_size(b) && whole <= buffer_size(b) - start);
+  if (!within_limit(b, whole)) return false;
+  // What is kept of the copy comes from before it, and so from the text kept.
+  const std::size_t size = kept_of(b, whole);
+  if (size > 0) store_copy(b, start, size);
+  b.dropped += whole - size;
   update_quick_end(b);
   return true;
 }

@@ -34,23 +34,28 @@ struct TextRepeat {
   std::size_t fresh_before;
 };
 
-// The text, in order, is the fresh bytes with the repeats standing between them. It is kept as
-// bytes with a length: a part letter may be the byte 0.
+// The text, in order, is the fresh bytes with the repeats standing between them, then the bytes
+// dropped. It is kept as bytes with a length: a part letter may be the byte 0.
 struct TextBuffer {
   std::unique_ptr<char, FreeDeleter> data;  // the fresh bytes, grown with realloc
   std::size_t fresh = 0;
   std::size_t capacity = 0;
   std::vector<TextRepeat> repeats;  // in text order
   std::size_t repeated = 0;         // bytes of the text in repeats
+  // The text past its first `kept` bytes is only counted, in `dropped`: with a cap on the output,
+  // no byte past the cap is ever read. The quick path may store bytes past `kept`; the full path
+  // drops them before it adds any.
+  std::size_t kept = SIZE_MAX;
+  std::size_t dropped = 0;
   // Short texts may take the fresh bytes up to here before the full path has to grow the buffer
   // or check the limit: quick_end + SHORT_TEXT <= capacity, and the text reaches at most
   // MAX_STREAM_TEXT with them.
   std::size_t quick_end = 0;
 };
 
-// The size of the whole text, fresh bytes and repeats.
+// The size of the whole text, fresh bytes, repeats and bytes dropped.
 inline std::size_t buffer_size(const TextBuffer& b) {
-  return b.fresh + b.repeated;
+  return b.fresh + b.repeated + b.dropped;
 }
 
 // A text short enough to be copied with one store of a fixed size: the pieces written most often
@@ -85,12 +90,14 @@ inline void buffer_commit(TextBuffer& b, std::size_t n) {
   b.fresh += n;
 }
 
-TextBuffer buffer_new();
+// A buffer that stores the first `kept` bytes of every text it holds, and counts the rest.
+TextBuffer buffer_new(std::size_t kept = SIZE_MAX);
 void buffer_clear(TextBuffer& b);
 
-// Writes the whole text to `out`, then `tail` (such as a line end), until it asks to stop. A tail
+// Writes the text kept to `out`, then `tail` (such as a line end), until it asks to stop. A tail
 // of up to SHORT_TEXT bytes goes out in one call with the text's last stretch when that is of
 // fresh bytes: it is stored in the room that every buffer keeps after them, and stays no text.
+// When bytes were dropped, `out` must stop within the text kept, and the tail is not written.
 void buffer_write(TextBuffer& b, Output& out, std::string_view tail = {});
 
 // The full path of buffer_append: grows the buffer, or finds the limit passed.

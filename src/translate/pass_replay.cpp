@@ -12,8 +12,17 @@ namespace {
 // Enough for every song of sense; past it new passes are simply walked again.
 constexpr std::size_t MAX_REMEMBERED_PASSES = std::size_t{1} << 15;
 
+// A pattern's line is never wrapped: there the column changes nothing in the text, and only moves
+// on by the bytes written. A pass of a pattern is looked up without it, wherever on the line the
+// pass starts, and its replay moves the column on by the text it copies.
+bool column_is_unread(const StreamWalk& stream) {
+  return stream.part_index == PATTERN_SECTION;
+}
+
 PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
-  return PassKey{target, stream.stack_depth, stream.state};
+  PassKey key{target, stream.stack_depth, stream.state};
+  if (column_is_unread(stream)) key.state.column = 0;
+  return key;
 }
 
 // Whether the pass now beginning is looked up: not while the cache pauses, and not once its
@@ -49,7 +58,10 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (c.events + pass.events > MAX_EVENTS) return;
   if (buffer_size(c.stream.text) + pass.text_size > MAX_STREAM_TEXT) return;
   if (!buffer_append_copy(c.stream.text, pass.text_start, pass.text_size)) return;
+  const std::int32_t column = c.stream.state.column;
   c.stream.state = pass.end;
+  if (column_is_unread(c.stream))
+    c.stream.state.column = column + static_cast<std::int32_t>(pass.text_size);
   c.events += pass.events;
   cursor = pass.end_at;
   // The events of the pass and its closing terminator are not walked.
