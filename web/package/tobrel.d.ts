@@ -25,21 +25,46 @@ export interface Fault {
   message: string;
 }
 
-export interface Result {
-  /** "ok": converted; "malformed": the text stops where the fault was found; "no-memory": the
-   * text did not fit in the converter's memory, and none is returned; "text-limit": the text
-   * would have passed `maxText`, and its first `maxText` bytes are returned. */
-  status: "ok" | "malformed" | "no-memory" | "text-limit";
-  /** The program's standard output for the same song and options, as bytes: the text may hold
-   * the byte 0 and titles in any encoding. */
+/** The song was converted: `text` is the program's standard output for the same song and
+ * options, as bytes (the text may hold the byte 0 and titles in any encoding). */
+export interface Converted {
+  status: "ok";
   text: Uint8Array;
-  /** Set when the status is "malformed", null otherwise. */
-  fault: Fault | null;
+  fault: null;
 }
 
-/** Converts a song. Throws a TypeError when `song` is not a Uint8Array or an option is unknown,
- * of the wrong type or out of its range. */
-export function convert(song: Uint8Array, options?: Options): Result;
+/** The song is malformed: `text` stops where the fault was found, and `fault` says what it is. */
+export interface Malformed {
+  status: "malformed";
+  text: Uint8Array;
+  fault: Fault;
+}
+
+/** The text did not fit in the converter's memory: `text` is empty. */
+export interface NoMemory {
+  status: "no-memory";
+  text: Uint8Array;
+  fault: null;
+}
+
+/** The text would have passed `maxText`: `text` holds its first `maxText` bytes. */
+export interface TextLimit {
+  status: "text-limit";
+  text: Uint8Array;
+  fault: null;
+}
+
+/** What `convert` returns: narrow it by `status`. */
+export type Result = Converted | Malformed | NoMemory | TextLimit;
+
+/** A song's bytes: a Uint8Array (a node Buffer too), an ArrayBuffer, or any view of one (its
+ * bytes only, from its offset for its length). */
+export type Song = ArrayBuffer | ArrayBufferView;
+
+/** Converts a song. Null or undefined options are the defaults. Throws a TypeError when `song`
+ * is none of Song's kinds or its buffer is detached, when `options` is not an object (an array
+ * neither), or when an option is unknown, of the wrong type or out of its range. */
+export function convert(song: Song, options?: Options | null): Result;
 
 /** The version of the converter inside, "MAJOR.MINOR.PATCH". */
 export const version: string;

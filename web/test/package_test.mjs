@@ -1,29 +1,28 @@
 // The npm package as its users get it: installed from its tarball into an empty folder and
 // imported by its name, it converts songs byte for byte as the program does, with the program's
-// diagnostic as the fault's message, cuts a text at the cap it is given, refuses bad arguments
-// with a TypeError, says when memory ran out, and its TypeScript declarations compile against a
-// consumer.
+// diagnostic as the fault's message, from the kinds of bytes people have, cuts a text at the cap
+// it is given, refuses bad arguments with a TypeError, reads nothing from a caller's object but
+// its bytes, says when memory ran out, loads by require() as by import, carries its licence, and
+// its TypeScript declarations narrow a result by its status.
 // Run by run_package_test.sh under `node --test`, with the paths in the environment:
-// TOBREL_TARBALL, TOBREL (the program), TOBREL_SONGS (the songs of make_web_songs and
-// make_bench_songs), TOBREL_DEMO and TOBREL_WORK (a folder for the installation).
+// TOBREL_TARBALL, TOBREL_CONSUMER (the folder it is installed in), TOBREL (the program),
+// TOBREL_SONGS (the songs of make_web_songs and make_bench_songs), TOBREL_DEMO and TOBREL_WORK (a
+// folder of the test's own).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {readFileSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
 import {basename, dirname, join} from 'node:path';
 import {test} from 'node:test';
-import {pathToFileURL} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 
 const env = process.env;
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const songPath = (name) => join(env.TOBREL_SONGS, name);
 
-// The installation: an empty folder, the tarball installed into it, and a module of the folder's
-// own that imports the package by its name.
-const consumer = join(env.TOBREL_WORK, 'consumer');
-rmSync(consumer, {recursive: true, force: true});
-mkdirSync(consumer, {recursive: true});
-const install = spawnSync('npm', ['install', '--no-audit', '--no-fund', '--offline',
-  env.TOBREL_TARBALL], {cwd: consumer, encoding: 'utf8'});
-assert.equal(install.status, 0, `npm install: ${install.stderr}`);
+// A module of the consumer's own that imports the package by its name.
+const consumer = env.TOBREL_CONSUMER;
+const installed = join(consumer, 'node_modules', 'tobrel');
 writeFileSync(join(consumer, 'uses_tobrel.mjs'), 'export * from "tobrel";\n');
 const {convert, version} = await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
 
@@ -136,45 +135,242 @@ test('a text cap cuts the text there, and a text as long as the cap is whole', (
       programStart(songPath('too_large.zek'), options, 10_000_000)));
 });
 
+test('every kind of bytes converts: its own bytes only, from its offset for its length', () => {
+  const demo = readFileSync(env.TOBREL_DEMO);
+  // The song at an odd offset of a larger buffer, whose other bytes would change the text.
+  const around = new ArrayBuffer(demo.length + 40);
+  new Uint8Array(around).fill(0xE3).set(demo, 17);
+  const exact = demo.buffer.slice(demo.byteOffset, demo.byteOffset + demo.length);
+  const shared = new SharedArrayBuffer(demo.length + 8);
+  new Uint8Array(shared).set(demo, 8);
+  const even = new ArrayBuffer(demo.length + (demo.length % 2) + 2);
+  new Uint8Array(even).set(demo, 2);
+  const kinds = {
+    'a Buffer': Buffer.from(demo),
+    'a Buffer of the pool, at an offset': Buffer.from(demo.toString('latin1'), 'latin1'),
+    'a Uint8Array at an offset': new Uint8Array(around, 17, demo.length),
+    'an ArrayBuffer': exact,
+    'a DataView at an offset': new DataView(around, 17, demo.length),
+    'a Uint8ClampedArray': new Uint8ClampedArray(exact),
+    'an Int8Array at an offset': new Int8Array(around, 17, demo.length),
+    'a view of a SharedArrayBuffer': new Uint8Array(shared, 8),
+  };
+  if (demo.length % 2 === 0) kinds['a Uint16Array'] = new Uint16Array(even, 2, demo.length / 2);
+  assert.notEqual(Buffer.from(demo.toString('latin1'), 'latin1').byteOffset, 0,
+      'a small Buffer lies in the pool');
+  for (const [kind, song] of Object.entries(kinds)) {
+    for (const options of [undefined, null, {columns: 30}]) {
+      const result = convert(song, options);
+      assert.equal(result.status, 'ok', kind);
+      assertLikeProgram(result, env.TOBREL_DEMO, options ?? undefined);
+    }
+  }
+  // Views of 2, 4 and 8 bytes an element, over a song's bytes: their bytes, not their numbers.
+  const malformed = readFileSync(songPath('malformed.zek'));
+  const padded = new ArrayBuffer(Math.ceil(malformed.length / 8) * 8 + 16);
+  new Uint8Array(padded).set(malformed, 16);
+  for (const View of [Float64Array, BigInt64Array, Int32Array, Uint16Array]) {
+    const count = Math.floor(malformed.length / View.BYTES_PER_ELEMENT);
+    const view = new View(padded, 16, count);
+    const bytes = malformed.subarray(0, count * View.BYTES_PER_ELEMENT);
+    const path = join(env.TOBREL_WORK, `as-${View.name}.zek`);
+    writeFileSync(path, bytes);
+    assertLikeProgram(convert(view), path, undefined);
+  }
+});
+
 test('bad arguments throw a TypeError', () => {
   const song = new Uint8Array(readFileSync(env.TOBREL_DEMO));
   const calls = [
-    [], ['#Title'], [[0x4d, 0x4d]], [song.buffer], [new Uint16Array(4)], [new DataView(song.buffer)],
-    [song, null], [song, 78], [song, 'c40'],
+    [], ['#Title'], [[0x4d, 0x4d]], [{length: 8, 0: 1}], [new SharedArrayBuffer(8)], [null],
+    [new Proxy(song, {})], [Object.create(Uint8Array.prototype)], [song.buffer.constructor],
+    [song, 78], [song, 'c40'], [song, []], [song, [40]], [song, () => ({})], [song, true],
     [song, {columns: 40.5}], [song, {columns: '40'}], [song, {columns: NaN}],
     [song, {columns: 2 ** 31}], [song, {columns: -(2 ** 31) - 1}], [song, {columns: 40n}],
     [song, {ticks: 1}], [song, {ticks: 'yes'}], [song, {column: 40}],
     [song, {maxText: -1}], [song, {maxText: 1.5}], [song, {maxText: '100'}],
     [song, {maxText: 2 ** 53}], [song, {maxText: 100n}], [song, {maxText: null}],
   ];
-  for (const args of calls) {
-    assert.throws(() => convert(...args), TypeError, `convert(${args.map(String).join(', ')})`);
+  for (const [i, args] of calls.entries()) {
+    assert.throws(() => convert(...args), TypeError, `call ${i} of the table`);
   }
 });
 
-test('the TypeScript declarations compile against a consumer', (t) => {
-  const tsc = spawnSync('tsc', ['--version']);
-  if (tsc.error) {
-    if (env.TOBREL_REQUIRE_WEB === '1') assert.fail('tsc is missing (Debian: node-typescript)');
-    t.skip('tsc is missing (Debian: node-typescript)');
-    return;
+// A buffer handed to another thread, or transferred, is detached: it has no bytes any more.
+function detachedBuffer(size) {
+  const buffer = new ArrayBuffer(size);
+  structuredClone(buffer, {transfer: [buffer]});
+  return buffer;
+}
+
+test('a detached buffer throws the package\'s TypeError', () => {
+  const buffer = detachedBuffer(16);
+  const view = new Uint8Array(16);
+  const data = new DataView(new ArrayBuffer(16));
+  structuredClone(view.buffer, {transfer: [view.buffer]});
+  structuredClone(data.buffer, {transfer: [data.buffer]});
+  for (const song of [buffer, view, data]) {
+    assert.throws(() => convert(song), {name: 'TypeError', message: /^tobrel: /},
+        Object.prototype.toString.call(song));
   }
-  writeFileSync(join(consumer, 'consumer.mts'), `import {convert, version, type Result} from "tobrel";
+  // Detached by an option's getter, after the song was looked at.
+  const later = new Uint8Array(readFileSync(env.TOBREL_DEMO));
+  const options = {get columns() {
+    structuredClone(later.buffer, {transfer: [later.buffer]});
+    return 40;
+  }};
+  assert.throws(() => convert(later, options), {name: 'TypeError', message: /^tobrel: /});
+});
+
+// A song whose title looks like a secret, at the offset where the short song below, of 8 bytes,
+// would look for its own title.
+const SECRET = 'SECRET-PASSWORD-1234';
+function secretSong() {
+  // The header of a song without parts or patterns, its first title at offset 10.
+  const header = Buffer.from([0, 0, 0, 0, 10, 0, 0, 0, 0, 0]);
+  return Buffer.concat([header, Buffer.from(`${SECRET}\0`)]);
+}
+
+test('a view\'s own length, offset and buffer properties change nothing it reads', () => {
+  const secret = secretSong();
+  const first = convert(secret);
+  assert.ok(Buffer.from(first.text).includes(SECRET), 'the title song has the title');
+  const shortSong = [0, 0, 0, 0, 10, 0, 0, 0];
+  const path = join(env.TOBREL_WORK, 'short.zek');
+  writeFileSync(path, Uint8Array.from(shortSong));
+  const other = new Uint8Array(4096).fill(0x41);
+  for (let probe = 0; probe < 200; ++probe) {
+    convert(secret);
+    const song = Uint8Array.from(shortSong);
+    const view = new DataView(song.buffer);
+    const lies = {length: 32, byteLength: 32, byteOffset: 0, buffer: other.buffer};
+    for (const [name, value] of Object.entries(lies)) {
+      Object.defineProperty(song, name, {get: () => value});
+    }
+    const result = convert(song);
+    assert.ok(!Buffer.from(result.text).includes(SECRET), `probe ${probe}: stale bytes`);
+    assertLikeProgram(result, path, undefined);
+    Object.defineProperty(view, 'byteLength', {get: () => 32});
+    assertLikeProgram(convert(view), path, undefined);
+  }
+});
+
+test('a call from inside a getter keeps to its own options, and the outer one to its own', () => {
+  const demo = readFileSync(env.TOBREL_DEMO);
+  const inner = [];
+  const reenter = () => inner.push(convert(demo, {maxText: 5}));
+  const song = new Uint8Array(demo);
+  Object.defineProperty(song, 'length', {get: () => (reenter(), demo.length)});
+  const options = {
+    get columns() {
+      reenter();
+      return 0;
+    },
+    get ticks() {
+      reenter();
+      return true;
+    },
+  };
+  assertLikeProgram(convert(song, options), env.TOBREL_DEMO, {columns: 0, ticks: true});
+  assert.ok(inner.length >= 2);
+  for (const result of inner) {
+    assert.equal(result.status, 'text-limit');
+    assert.equal(Buffer.from(result.text).toString(), '#Titl');
+  }
+});
+
+test('require() gives the very module import gives, and the licence comes with it', () => {
+  const required = createRequire(join(consumer, 'index.cjs'))('tobrel');
+  assert.equal(required.convert, convert);
+  assert.equal(required.version, version);
+  const cjs = join(consumer, 'uses_tobrel.cjs');
+  writeFileSync(cjs, `const {convert, version} = require("tobrel");
+const result = convert(require("node:fs").readFileSync(process.argv[2]), {columns: 40});
+process.stdout.write(result.text);
+process.stderr.write(version + " " + result.status);
+`);
+  const run = spawnSync(process.execPath, [cjs, env.TOBREL_DEMO], {cwd: consumer});
+  assert.equal(run.status, 0, run.stderr.toString());
+  assert.equal(run.stderr.toString(), `${version} ok`);
+  assert.ok(run.stdout.equals(runProgram(env.TOBREL_DEMO, {columns: 40}).out));
+  // The browsers' entry, which bundlers take, converts as the node one does.
+  const manifest = JSON.parse(readFileSync(join(installed, 'package.json'), 'utf8'));
+  assert.equal(manifest.exports['.'].default, './tobrel.js');
+  assert.equal(manifest.license, 'MIT');
+  assert.ok(readFileSync(join(installed, 'LICENSE')).equals(readFileSync(join(root, 'LICENSE'))));
+});
+
+test('the browsers\' entry converts as the node one does', async () => {
+  const browsers = await import(pathToFileURL(join(installed, 'tobrel.js')));
+  assert.notEqual(browsers.convert, convert);
+  assert.equal(browsers.version, version);
+  const demo = readFileSync(env.TOBREL_DEMO);
+  for (const options of OPTION_SETS) {
+    assert.deepEqual(browsers.convert(demo, options), convert(demo, options));
+  }
+});
+
+// tsc, or a skip (a failure under TOBREL_REQUIRE_WEB=1) where it is missing.
+function haveTsc(t) {
+  if (!spawnSync('tsc', ['--version']).error) return true;
+  if (env.TOBREL_REQUIRE_WEB === '1') assert.fail('tsc is missing (Debian: node-typescript)');
+  t.skip('tsc is missing (Debian: node-typescript)');
+  return false;
+}
+
+const tscCheck = (file) => spawnSync('tsc', ['--noEmit', '--strict', '--module', 'nodenext',
+  '--moduleResolution', 'nodenext', '--target', 'es2022', file],
+{cwd: consumer, encoding: 'utf8'});
+
+// What node gives that the examples use, declared here: the test needs no declarations of node's.
+const NODE_TYPES = `declare module "node:fs" {
+  export function readFileSync(path: string): Uint8Array;
+}
+declare const process: {stdout: {write(bytes: Uint8Array): boolean}};
+declare const songBytes: Uint8Array;
+`;
+
+test('the TypeScript declarations compile against a consumer', (t) => {
+  if (!haveTsc(t)) return;
+  writeFileSync(join(consumer, 'consumer.mts'),
+      `import {convert, version, type Result} from "tobrel";
 const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true, maxText: 99});
 const status: "ok" | "malformed" | "no-memory" | "text-limit" = result.status;
 const bytes: Uint8Array = result.text;
 const line: string | undefined = result.fault?.message;
 const at: number | undefined = result.fault?.offset;
 const name: string = version;
+convert(new ArrayBuffer(8), null);
+convert(new DataView(new ArrayBuffer(8)));
+convert(new Uint16Array(4), {});
 export {status, bytes, line, at, name};
 `);
   writeFileSync(join(consumer, 'wrong.mts'), `import {convert} from "tobrel";
 convert(new Uint8Array(), {columns: "40"});
 `);
-  const check = (file) => spawnSync('tsc', ['--noEmit', '--strict', '--module', 'nodenext',
-    '--moduleResolution', 'nodenext', '--target', 'es2022', file], {cwd: consumer, encoding: 'utf8'});
-  const good = check('consumer.mts');
+  writeFileSync(join(consumer, 'unnarrowed.mts'), `import {convert} from "tobrel";
+const result = convert(new Uint8Array());
+export const message: string = result.fault.message;
+`);
+  const good = tscCheck('consumer.mts');
   assert.equal(good.status, 0, good.stdout + good.stderr);
-  const wrong = check('wrong.mts');
-  assert.notEqual(wrong.status, 0, 'a column given as a string must not compile');
+  assert.notEqual(tscCheck('wrong.mts').status, 0, 'a column given as a string must not compile');
+  assert.notEqual(tscCheck('unnarrowed.mts').status, 0,
+      'a fault must be null unless the status says "malformed"');
 });
+
+test('the READMEs\' examples compile with tsc --strict, the result narrowed by its status',
+    (t) => {
+      if (!haveTsc(t)) return;
+      for (const readme of ['README.md', join('web', 'package', 'README.md')]) {
+        const text = readFileSync(join(root, readme), 'utf8');
+        const example = /\n```js\n([\s\S]*?)\n```/.exec(text);
+        assert.ok(example, `${readme} holds a js block`);
+        const file = `${basename(dirname(join(root, readme)))}-example.mts`;
+        writeFileSync(join(consumer, 'node-types.d.ts'), NODE_TYPES);
+        writeFileSync(join(consumer, file), `/// <reference path="./node-types.d.ts" />\n` +
+            `${example[1]}\nexport {};\n`);
+        const check = tscCheck(file);
+        assert.equal(check.status, 0, `${readme}: ${check.stdout}${check.stderr}`);
+      }
+    });

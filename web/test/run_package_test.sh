@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the npm package's test: builds the package with emscripten into BUILD (its tarball is
-# BUILD/tobrel-VERSION.tgz), writes the test's songs into BUILD/songs and runs package_test.mjs
-# under `node --test`. Exits 77, the skip status, when emscripten, node or npm are missing, unless
+# BUILD/tobrel-VERSION.tgz), installs the tarball into an empty folder, BUILD/consumer, as its
+# users get it, writes the test's songs into BUILD/songs and runs package_test.mjs under
+# `node --test`. Exits 77, the skip status, when emscripten, node or npm are missing, unless
 # TOBREL_REQUIRE_WEB=1.
 # Usage: run_package_test.sh BUILD TOBREL MAKE_WEB_SONGS MAKE_BENCH_SONGS
 set -euo pipefail
@@ -21,6 +22,11 @@ mkdir -p "$build/songs"
 "$make_web_songs" "$build/songs"
 "$make_bench_songs" "$build/songs"
 tarball=$(ls -t "$build"/tobrel-*.tgz | head -1)
-TOBREL_TARBALL=$tarball TOBREL=$tobrel TOBREL_SONGS=$build/songs \
+consumer=$build/consumer
+rm -rf "$consumer"
+mkdir -p "$consumer"
+echo '{"private": true}' >"$consumer/package.json"
+(cd "$consumer" && npm install --no-audit --no-fund --offline "$tarball" >/dev/null)
+TOBREL_TARBALL=$tarball TOBREL=$tobrel TOBREL_SONGS=$build/songs TOBREL_CONSUMER=$consumer \
   TOBREL_DEMO=$web/../examples/demo.zek TOBREL_WORK=$build \
   exec node --test "$web/test/package_test.mjs"

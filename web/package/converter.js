@@ -1,0 +1,183 @@
+// The converter around the library's WebAssembly instance: it takes the song's bytes and the
+// options from the caller, lays them out in the wasm heap as the interface's records, and hands
+// back the text. Whatever the caller gives is read once, through the standard objects' own
+// accessors, before the library runs; every call has records of its own.
+
+// The interface's records as they lie in the wasm heap (layout.cpp stops the build if the header
+// moves them). Both begin with their size: tobrel_default_options sets the options' size, the
+// caller the fault's.
+const OPTIONS = {size: 24, columns: 4, ticks: 8, maxText: 16};
+const FAULT = {size: 328, what: 4, where: 68, offset: 132, message: 136};
+const FAULT_FIELD_SIZE = {what: 64, where: 64, message: 192};
+// A call's block: the options, the fault record, where the text and its size are returned, then
+// the song. Every record keeps the 8-byte alignment that malloc gives the block.
+const RECORDS = {options: 0, fault: OPTIONS.size, text: OPTIONS.size + FAULT.size};
+RECORDS.size = RECORDS.text + 8;
+const STATUS = ['ok', 'malformed', 'stopped', 'no-memory', 'bad-argument', 'text-limit'];
+const MALFORMED = 1;
+const OPTION_NAMES = new Set(['columns', 'ticks', 'maxText']);
+// size_t is 32 bits wide in the wasm: no block can be longer.
+const MAX_BLOCK = 2 ** 32 - 1;
+
+// The standard accessors, taken when the module loads: a caller's object may redefine `length`,
+// `buffer` or `byteOffset` on itself, but what these read is the object's own memory.
+const {apply} = Reflect;
+const getter = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
+const TypedArray = Object.getPrototypeOf(Uint8Array.prototype);
+const VIEW_PARTS = {
+  typed: [getter(TypedArray, 'buffer'), getter(TypedArray, 'byteOffset'),
+    getter(TypedArray, 'byteLength')],
+  data: [getter(DataView.prototype, 'buffer'), getter(DataView.prototype, 'byteOffset'),
+    getter(DataView.prototype, 'byteLength')],
+};
+const typedArrayTag = getter(TypedArray, Symbol.toStringTag);
+const arrayBufferLength = getter(ArrayBuffer.prototype, 'byteLength');
+const isView = ArrayBuffer.isView;
+const isArray = Array.isArray;
+const Bytes = Uint8Array;
+const setBytes = Uint8Array.prototype.set;
+
+const decoder = new TextDecoder();
+
+function cString(heap, at, limit) {
+  const bytes = heap.subarray(at, at + limit);
+  const end = bytes.indexOf(0);
+  return end < 0 ? bytes : bytes.subarray(0, end);
+}
+
+// The buffer, offset and length of the song, or a TypeError for anything that is not an
+// ArrayBuffer or a view of one. Runs none of the caller's code.
+function songParts(song) {
+  if (isView(song)) {
+    const parts = apply(typedArrayTag, song, []) === undefined ? VIEW_PARTS.data : VIEW_PARTS.typed;
+    try {
+      return parts.map((part) => apply(part, song, []));
+    } catch {
+      // A DataView's accessors fail once its buffer is detached.
+      throw detached();
+    }
+  }
+  try {
+    return [song, 0, apply(arrayBufferLength, song, [])];
+  } catch {
+    throw new TypeError('tobrel: the song must be a Uint8Array, an ArrayBuffer or an ' +
+        'ArrayBufferView');
+  }
+}
+
+function detached() {
+  return new TypeError('tobrel: the song\'s buffer is detached');
+}
+
+// The song's bytes as a view of their own: a detached buffer can make none.
+function songBytes(song) {
+  const [buffer, offset, length] = songParts(song);
+  try {
+    return new Bytes(buffer, offset, length);
+  } catch {
+    throw detached();
+  }
+}
+
+// The options as the library takes them; `defaultColumns` is the library's own default.
+function readOptions(options, defaultColumns) {
+  if (options === undefined || options === null) {
+    return {columns: defaultColumns, ticks: false, maxText: 0};
+  }
+  if (typeof options !== 'object' || isArray(options)) {
+    throw new TypeError('tobrel: the options must be an object');
+  }
+  for (const name of Object.keys(options)) {
+    if (!OPTION_NAMES.has(name)) throw new TypeError(`tobrel: there is no option "${name}"`);
+  }
+  const {columns = defaultColumns, ticks = false, maxText = 0} = options;
+  if (!Number.isInteger(columns) || columns < -(2 ** 31) || columns >= 2 ** 31) {
+    throw new TypeError('tobrel: columns must be an integer from -2147483648 to 2147483647');
+  }
+  if (typeof ticks !== 'boolean') throw new TypeError('tobrel: ticks must be true or false');
+  if (!Number.isSafeInteger(maxText) || maxText < 0) {
+    throw new TypeError('tobrel: maxText must be an integer from 0 to 2 ** 53 - 1');
+  }
+  return {columns, ticks, maxText};
+}
+
+/**
+ * The converter of the emscripten module `tobrel`, once it is ready: {version, defaultColumns,
+ * convert}.
+ */
+export function converterOf(tobrel) {
+  // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
+  // one.
+  let heap = null;
+  let view = null;
+  function currentHeap() {
+    if (tobrel.HEAPU8 !== heap) {
+      heap = tobrel.HEAPU8;
+      view = new DataView(heap.buffer);
+    }
+  }
+
+  // Takes the arguments, lays out a block of the call's own and runs `run(block, songSize)`
+  // on it; returns null when the block does not fit in the heap.
+  function withBlock(song, options, run) {
+    const {columns, ticks, maxText} = readOptions(options, defaultColumns);
+    const bytes = songBytes(song);
+    const size = bytes.length;
+    const block = size > MAX_BLOCK - RECORDS.size ? 0 : tobrel._malloc(RECORDS.size + size);
+    if (block === 0) return null;
+    try {
+      currentHeap();
+      // Zeroed: no byte of an earlier call is ever read back from the records.
+      heap.fill(0, block, block + RECORDS.size);
+      apply(setBytes, heap, [bytes, block + RECORDS.size]);
+      const optionsAt = block + RECORDS.options;
+      tobrel._tobrel_default_options(optionsAt);
+      view.setInt32(optionsAt + OPTIONS.columns, columns, true);
+      view.setInt32(optionsAt + OPTIONS.ticks, ticks ? 1 : 0, true);
+      view.setBigUint64(optionsAt + OPTIONS.maxText, BigInt(maxText), true);
+      view.setUint32(block + RECORDS.fault, FAULT.size, true);
+      return run(block, size);
+    } finally {
+      tobrel._free(block);
+    }
+  }
+
+  function faultAt(block) {
+    const at = block + RECORDS.fault;
+    const field = (name) => cString(heap, at + FAULT[name], FAULT_FIELD_SIZE[name]);
+    return {
+      what: decoder.decode(field('what')),
+      where: decoder.decode(field('where')),
+      offset: view.getUint32(at + FAULT.offset, true),
+      message: decoder.decode(field('message')),
+    };
+  }
+
+  function convert(song, options) {
+    const result = withBlock(song, options, (block, size) => {
+      const code = tobrel._tobrel_convert_to_memory(block + RECORDS.size, size,
+          block + RECORDS.options, block + RECORDS.text, block + RECORDS.text + 4,
+          block + RECORDS.fault);
+      currentHeap();
+      const text = view.getUint32(block + RECORDS.text, true);
+      const textSize = view.getUint32(block + RECORDS.text + 4, true);
+      const result = {
+        status: STATUS[code],
+        text: heap.slice(text, text + textSize),
+        fault: code === MALFORMED ? faultAt(block) : null,
+      };
+      tobrel._tobrel_free(text);
+      return result;
+    });
+    return result ?? {status: 'no-memory', text: new Uint8Array(), fault: null};
+  }
+
+  const version = decoder.decode(cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64));
+  const defaults = tobrel._malloc(OPTIONS.size);
+  if (defaults === 0) throw new Error('tobrel: no memory for the converter');
+  tobrel._tobrel_default_options(defaults);
+  currentHeap();
+  const defaultColumns = view.getInt32(defaults + OPTIONS.columns, true);
+  tobrel._free(defaults);
+  return {version, defaultColumns, convert};
+}
