@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_songs.h"
+#include "command_line_songs.h"
 #include "nested_calls.h"
 #include "run_program.h"
 #include "sanitized.h"
@@ -26,14 +27,8 @@ const char* const USAGE =
     "    -cCOLUMNS\twrap every COLUMNs (default: 78)\n"
     "    -t\t\tuse %ticks instead of beats\n";
 
-// A part of eight notes of 24 ticks with a bar space after the fourth: 23 characters, so the
-// column at which its line breaks shows the option's value.
 std::string song_file() {
-  Song song;
-  song.header({"A"}).label("A").bytes({24});
-  for (int i = 0; i < 8; ++i) song.bytes({note(60)});
-  song.bytes({0});
-  return temp_file("song.zek", song.build());
+  return temp_file("song.zek", eight_notes_song());
 }
 
 TEST(CommandLine, UsageForBadArguments) {
@@ -264,9 +259,7 @@ TEST(CommandLine, MalformedSongs) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, empty + ": unexpected end of file in the header at offset 0\n");
 
-  Song song;
-  song.header({"A"}, "", "title").label("A").bytes({0}).label("title").text("no end", false);
-  const std::string unterminated = temp_file("unterminated.zek", song.build());
+  const std::string unterminated = temp_file("unterminated.zek", unterminated_title_song());
   const ProgramRun title = run_program({unterminated});
   EXPECT_EQ(title.status, 2);
   EXPECT_EQ(title.out, "");
@@ -275,9 +268,7 @@ TEST(CommandLine, MalformedSongs) {
 }
 
 TEST(CommandLine, BothTitles) {
-  Song song;
-  song.header({}, "", "one", "two").label("one").text("First").label("two").text("Second");
-  const ProgramRun run = run_program({temp_file("titles.zek", song.build())});
+  const ProgramRun run = run_program({temp_file("titles.zek", both_titles_song())});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "#Title First\n#Title2 Second\n");
 }
@@ -288,19 +279,6 @@ TEST(CommandLine, RunningOutOfMemoryIsOneLineAndStatusOne) {
   const ProgramRun run = run_program({file}, "/dev/null", std::size_t{64} << 20);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tobrel: out of memory\n");
-}
-
-// A song of 70 KiB whose pattern table runs on to the end of the file: its last entry names a
-// stream of its own, so the text shows whether the whole file was read.
-std::vector<std::uint8_t> large_song(std::size_t& entries) {
-  constexpr std::size_t FILE_SIZE = std::size_t{70} * 1024;
-  Song song;
-  song.header({"A"}, "table").label("A").bytes({op::TEMPO, 1, op::END});
-  song.label("last").bytes({op::TEMPO, 2, op::END}).label("table");
-  while (song.size() < FILE_SIZE - 2) song.ref("A");
-  song.ref("last");
-  entries = (song.size() - song.offset("table")) / 2;
-  return song.build();
 }
 
 void expect_loaded_whole(const ProgramRun& run, std::size_t entries) {

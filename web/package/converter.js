@@ -1,6 +1,7 @@
 // The converter around the library's WebAssembly instance: it takes the song's bytes and the
 // options from the caller, lays them out in the wasm heap as the interface's records, and hands
-// back the text. Whatever the caller gives is read once, through the standard objects' own
+// back the text, either whole (convert) or piece by piece as it is made (stream, for the
+// command). Whatever the caller gives is read once, through the standard objects' own
 // accessors, before the library runs; every call has records of its own.
 
 // The interface's records as they lie in the wasm heap (layout.cpp stops the build if the header
@@ -103,7 +104,7 @@ function readOptions(options, defaultColumns) {
 
 /**
  * The converter of the emscripten module `tobrel`, once it is ready: {version, defaultColumns,
- * convert}.
+ * convert, stream}.
  */
 export function converterOf(tobrel) {
   // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
@@ -172,6 +173,49 @@ export function converterOf(tobrel) {
     return result ?? {status: 'no-memory', text: new Uint8Array(), fault: null};
   }
 
+  // The write function the library calls back, made on the first stream: it hands each piece to
+  // the innermost stream's `write`. An exception must not cross the library, which could not
+  // release what it holds; it stops the conversion and is thrown once the library has returned.
+  let writeFunction = 0;
+  let sink = null;
+  function writePiece(context, at, size) {
+    try {
+      return sink.write(tobrel.HEAPU8.subarray(at, at + size)) ? 0 : 1;
+    } catch (error) {
+      sink.error = {error};
+      return 1;
+    }
+  }
+
+  /**
+   * Converts like `convert`, handing the text to `write(bytes)` piece by piece as it is made;
+   * `bytes` is valid only during the call, and `write` returns true to go on. Returns {status,
+   * message}: status one of convert's or "stopped" once `write` returned false; message the
+   * bytes of the program's diagnostic after "FILE: " for a malformed song, else null.
+   */
+  function stream(song, options, write) {
+    if (writeFunction === 0) writeFunction = tobrel.addFunction(writePiece, 'iiii');
+    const outer = sink;
+    const inner = {write, error: null};
+    const result = withBlock(song, options, (block, size) => {
+      sink = inner;
+      let code;
+      try {
+        code = tobrel._tobrel_convert(block + RECORDS.size, size, block + RECORDS.options,
+            writeFunction, 0, block + RECORDS.fault);
+      } finally {
+        sink = outer;
+      }
+      currentHeap();
+      const message = code === MALFORMED ?
+        cString(heap, block + RECORDS.fault + FAULT.message, FAULT_FIELD_SIZE.message).slice() :
+        null;
+      return {status: STATUS[code], message};
+    });
+    if (inner.error !== null) throw inner.error.error;
+    return result ?? {status: 'no-memory', message: null};
+  }
+
   const version = decoder.decode(cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64));
   const defaults = tobrel._malloc(OPTIONS.size);
   if (defaults === 0) throw new Error('tobrel: no memory for the converter');
@@ -179,5 +223,5 @@ export function converterOf(tobrel) {
   currentHeap();
   const defaultColumns = view.getInt32(defaults + OPTIONS.columns, true);
   tobrel._free(defaults);
-  return {version, defaultColumns, convert};
+  return {version, defaultColumns, convert, stream};
 }
