@@ -2,8 +2,12 @@
 // download, the zip of "Download all" entry by entry, to the program's standard output byte for
 // byte, the pane's text to it where it is UTF-8, and the page's diagnostics to the program's. It
 // also reads the line width as the program's -c, kills the page's worker, removes songs, and
-// picks a file on a phone-sized screen. Any error in the page's console and any request that
-// leaves the page's origin fail the test. Leaves screenshots in the --out folder.
+// picks a file on a phone-sized screen. On a desktop screen and on a phone it checks what a
+// reader meets: the demo song, one entry for a file given twice, the texts about the width and
+// about cut texts, the colours of the text and their contrast in light and dark, the list of
+// blocks, wrapped lines and the options in reach. Any error in the page's console and any
+// request that leaves the page's origin fail the test. Leaves screenshots in the --out folder,
+// and the README's picture of the page in --doc.
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -12,7 +16,7 @@ import {dirname, join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {launchChromium, runProgram, serveFolder} from './browser.mjs';
 
-const NAMES = ['site', 'songs', 'demo', 'tobrel', 'out'];
+const NAMES = ['site', 'songs', 'demo', 'tobrel', 'out', 'doc'];
 const {values} = parseArgs({options: Object.fromEntries(NAMES.map((n) => [n, {type: 'string'}]))});
 // Absolute, since the program runs in the songs' folders.
 const arg = Object.fromEntries(NAMES.map((name) => [name, resolve(values[name])]));
@@ -31,6 +35,11 @@ const OPTION_SETS = [
 
 const ZERO_MARK = '\u2400';
 const utf8 = new TextDecoder('utf-8', {fatal: true});
+// The pane's text in UTF-8, where bytes that are no UTF-8 show as the replacement mark.
+const asShown = (bytes) => new TextDecoder('utf-8').decode(bytes).replaceAll('\0', ZERO_MARK);
+const TEXT_LIMIT = 256 * 2 ** 20;
+// What the page says of the line width, as the program's manual does.
+const WIDTH_RULE = /at 2 or less every piece has a line of its own/;
 
 // Every entry of a zip by its name, read by Python's zipfile (which checks each entry's CRC): a
 // reader of its own, not the library that wrote the zip.
@@ -122,7 +131,7 @@ try {
   // download that the browser cancels (seen in CI, with a text of 212 MB) or never begins (seen
   // here twice, in the first runs on a fresh machine) is tried up to twice more;
   // a third failure fails the test.
-  async function download(button = '#download', attempt = 1) {
+  async function download(button = '#download', on = page, attempt = 1) {
     let onBegin;
     let timer;
     const begun = new Promise((resolve) => {
@@ -130,7 +139,7 @@ try {
       timer = setTimeout(() => resolve(null), BEGIN_WAIT_MS);
     });
     cdp.on('Browser.downloadWillBegin', onBegin);
-    await page.click(button);
+    await on.click(button);
     const begin = await begun;
     clearTimeout(timer);
     cdp.off('Browser.downloadWillBegin', onBegin);
@@ -138,7 +147,7 @@ try {
     const name = begin?.suggestedFilename ?? 'the selected song\'s text';
     if (state !== 'completed' && attempt < 3) {
       console.log(`download of ${name} ${state}: once more`);
-      return download(button, attempt + 1);
+      return download(button, on, attempt + 1);
     }
     if (state !== 'completed') throw new Error(`download of ${name} ${state}`);
     const {guid, suggestedFilename} = begin;
@@ -148,12 +157,12 @@ try {
     return {name: suggestedFilename, bytes};
   }
 
-  const settled = () => page.waitForFunction(
+  const settled = (on = page) => on.waitForFunction(
       () => document.querySelectorAll('[data-status="converting"]').length === 0,
       {timeout: 120_000});
 
-  async function select(name) {
-    const buttons = await page.$$('button.file');
+  async function select(name, on = page) {
+    const buttons = await on.$$('button.file');
     for (const button of buttons) {
       if (await button.$eval('.name', (element) => element.textContent) === name) {
         await button.click();
@@ -164,24 +173,24 @@ try {
   }
 
   // By keyboard: select the field's text and type over it.
-  async function typeColumns(value, delay = 0) {
-    await page.focus('#columns');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('a');
-    await page.keyboard.up('Control');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.type(value, {delay});
+  async function typeColumns(value, delay = 0, on = page) {
+    await on.focus('#columns');
+    await on.keyboard.down('Control');
+    await on.keyboard.press('a');
+    await on.keyboard.up('Control');
+    await on.keyboard.press('Backspace');
+    await on.keyboard.type(value, {delay});
   }
 
   // The list as the page shows it: each file's name and its entry's status.
-  const entries = () => page.$$eval('#file-list li', (items) => items.map((item) => ({
+  const entries = (on = page) => on.$$eval('#file-list li', (items) => items.map((item) => ({
     name: item.querySelector('.name').textContent,
     status: item.dataset.status,
     words: item.querySelector('.status').textContent,
   })));
 
   // A file dropped on the page, as a person drags one from a file manager.
-  const drop = (name, bytes) => page.evaluate((name, bytes) => {
+  const drop = (name, bytes, on = page) => on.evaluate((name, bytes) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([new Uint8Array(bytes)], name));
     const zone = document.querySelector('#drop-zone');
@@ -190,7 +199,7 @@ try {
         new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
   }, name, bytes);
 
-  const viewer = () => page.evaluate(() => ({
+  const viewer = (on = page) => on.evaluate(() => ({
     name: document.querySelector('#viewer-name').textContent,
     words: document.querySelector('#viewer-status').textContent,
     status: document.querySelector('#viewer').dataset.status,
@@ -219,7 +228,9 @@ try {
     assert.deepEqual(shown.offers, expected.out.length > 0 ? ['#copy', '#download'] : [], context);
     if (expected.out.length > 0) {
       const file = await download();
-      assert.equal(file.name, `${name.replace(/\.zek$/, '')}.mml`, context);
+      const stem = name.replace(/\.zek$/, '');
+      assert.equal(file.name, expected.status === 0 ? `${stem}.mml` : `${stem} (damaged).mml`,
+          context);
       assert.ok(file.bytes.equals(expected.out),
           `${context}: download of ${file.bytes.length} bytes, the program printed ` +
           `${expected.out.length}`);
@@ -241,6 +252,313 @@ try {
     }
     checks++;
     return {expected, shown};
+  }
+
+  // The too large song with -c0 -t: the page holds its first 256 MiB, and says so in the same
+  // words in its entry, above its text and in the download's name. Returns the program's first
+  // 256 MiB; leaves the options at -c0 -t.
+  async function checkCutText(on) {
+    const options = {columns: '0', ticks: true};
+    await typeColumns(options.columns, 0, on);
+    if (!(await on.$eval('#ticks', (box) => box.checked))) await on.click('#ticks');
+    await settled(on);
+    const path = join(arg.songs, 'too_large.zek');
+    await drop('too_large.zek', [...readFileSync(path)], on);
+    await on.waitForSelector('#viewer-name ::-p-text(too_large.zek)');
+    await settled(on);
+    const huge = await programStart(path, options, TEXT_LIMIT);
+    assert.ok(huge.status === 0 && huge.size > 4 * TEXT_LIMIT, `${huge.size} bytes`);
+    const entry = (await entries(on)).find((e) => e.name === 'too_large.zek');
+    assert.deepEqual(entry, {name: 'too_large.zek', status: 'text limit reached',
+      words: 'Too long: the page holds its first 256.0 MiB'});
+    const shown = await viewer(on);
+    assert.equal(shown.words, 'This song\'s text is longer than the page holds: the page holds ' +
+        'its first 256.0 MiB, and copy and download take those.');
+    assert.equal(shown.cutNote, 'Of the 256.0 MiB the page holds, the pane shows its first 2.0 MiB.');
+    assert.equal(shown.pane, huge.start.subarray(0, 2 ** 21).toString('latin1'),
+        'the pane shows the program\'s text up to where it shows no more');
+    assert.deepEqual(shown.offers, ['#copy', '#download']);
+    assert.equal(await on.$eval('#download', (button) => button.textContent),
+        'Download too_large (cut).mml');
+    return huge;
+  }
+
+  // The offsets in the wide song's text (default options) where its parts' blocks begin: part k
+  // after the empty line that ends part k - 1, and the part lettered by the line feed at its
+  // first line, which opens with a space.
+  function wideStarts(out) {
+    const starts = [];
+    let at = out.indexOf(10) + 1;  // the title line
+    for (let k = 0; k < 255; k++) {
+      const letter = (65 + k) & 255;
+      if (k > 0) {
+        const head = Buffer.from(letter === 10 ? [10, 10, 10] : [10, 10, letter, 32]);
+        at = out.indexOf(head, at) + (letter === 10 ? 3 : 2);
+      }
+      starts.push(at++);
+    }
+    return starts;
+  }
+
+  // The WCAG contrast ratio of two colours given as "rgb(r, g, b)".
+  function contrast(a, b) {
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).slice(0, 3).map((v) => {
+        const c = Number(v) / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  }
+
+  // The kinds of the text's coloured pieces, each with what its pieces may hold.
+  const PIECE_KINDS = {
+    'mml-title': /^#Title2? /, 'mml-call': /^!!?[a-z]+$/, 'mml-part': /^[^\n] $/,
+    'mml-command': /^([EY]\d+(,\d+){3}|[qTV@Dv_=()]-?\d+|:)$/, 'mml-mark': /^L$/,
+    'mml-octave': /^(\?o-?\d+|o-?\d+|[<>])$/, 'mml-note': /^[a-g]\+?$/, 'mml-rest': /^r$/,
+    'mml-length': /^(%?\d+|&)$/, 'mml-loop': /^(\[|\]\d+)$/, 'mml-brace': /^[{}]$/,
+  };
+  // Pieces of the demo's text, each of which must be coloured as its kind.
+  const DEMO_PIECES = [['mml-title', '#Title Demo Song;for tobrel'],
+    ['mml-title', '#Title2 100% made up'], ['mml-call', '!!ag'], ['mml-call', '!bg'],
+    ['mml-part', 'E '], ['mml-command', 'T132'], ['mml-command', 'E31,12,4,7'],
+    ['mml-command', '_-2'], ['mml-command', 'Y32,1,15,127'], ['mml-command', '(1'],
+    ['mml-command', ':'], ['mml-command', '=1'], ['mml-mark', 'L'], ['mml-octave', 'o4'],
+    ['mml-octave', '<'], ['mml-note', 'c'], ['mml-rest', 'r'], ['mml-length', '8'],
+    ['mml-length', '%128'], ['mml-length', '&'], ['mml-loop', '['], ['mml-loop', ']4'],
+    ['mml-brace', '{'], ['mml-brace', '}']];
+
+  // The first line in sight in the pane: the offset of its start, and how far below the top of
+  // the pane's text it begins.
+  const topLine = (on) => on.evaluate(async () => {
+    const pane = document.querySelector('#pane');
+    // Once the pieces that came into sight are laid out, and the pane stays where it is.
+    for (let frame = 0, last = NaN; frame < 60 && pane.scrollTop !== last; frame++) {
+      last = pane.scrollTop;
+      await new Promise(requestAnimationFrame);
+      await new Promise(requestAnimationFrame);
+    }
+    const box = pane.getBoundingClientRect();
+    const style = getComputedStyle(pane);
+    const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    const top = box.top + parseFloat(style.borderTopWidth) + parseFloat(style.paddingTop);
+    const caret = document.caretRangeFromPoint(left + 1, top + 2);
+    const before = document.createRange();
+    before.setStart(pane, 0);
+    before.setEnd(caret.startContainer, caret.startOffset);
+    const offset = before.toString().length;
+    const start = pane.textContent.lastIndexOf('\n', offset - 1) + 1;
+    // How far below the top of the pane's text that line's first character stands.
+    const walker = document.createTreeWalker(pane, NodeFilter.SHOW_TEXT);
+    let seen = 0;
+    let node = walker.nextNode();
+    for (; seen + node.length <= start; node = walker.nextNode()) seen += node.length;
+    const first = document.createRange();
+    first.setStart(node, start - seen);
+    first.setEnd(node, start - seen + 1);
+    return {start, below: first.getClientRects()[0].top - top};
+  });
+
+  // How the first line of part A lies on screen: its rows' left edges, and whether the page or
+  // the pane is wider than its window.
+  const lineRows = (on) => on.evaluate(() => {
+    const pane = document.querySelector('#pane');
+    const text = pane.textContent;
+    const start = text.indexOf('\nA ') + 1;
+    const end = text.indexOf('\n', start);
+    const walker = document.createTreeWalker(pane, NodeFilter.SHOW_TEXT);
+    const range = document.createRange();
+    for (let seen = 0, node; (node = walker.nextNode()); seen += node.length) {
+      if (seen <= start && start < seen + node.length) range.setStart(node, start - seen);
+      if (seen < end && end <= seen + node.length) range.setEnd(node, end - seen);
+    }
+    const lefts = new Map();
+    for (const rect of range.getClientRects()) {
+      const row = Math.round(rect.top);
+      lefts.set(row, Math.min(lefts.get(row) ?? Infinity, rect.left));
+    }
+    return {lefts: [...lefts.values()], pageWider: document.documentElement.scrollWidth > innerWidth,
+      paneWider: pane.scrollWidth > pane.clientWidth};
+  });
+
+  // What a reader meets, on a fresh page: items are checked in the order a first visit takes.
+  async function checkReading(on, label) {
+    const phone = label === 'phone';
+    const say = (what) => `${label}: ${what}`;
+    const words = (selector) => on.$eval(selector, (e) => e.textContent.replace(/\s+/g, ' ').trim());
+    // What the page is for, under its title.
+    assert.equal(await words('#intro'), 'A .zek file is a compiled song; this page gives back ' +
+        'its MML text, for you to read, copy or download.', say('the intro'));
+    // The width's hint and "More about these options" say what the program does.
+    for (const selector of ['#columns-hint', '#options-more']) {
+      assert.match(await words(selector), WIDTH_RULE, say(selector));
+      assert.doesNotMatch(await words(selector), /negative/, say(selector));
+    }
+
+    // The demo song, without picking a file.
+    await on.click('#demo');
+    await on.waitForSelector('#viewer-name ::-p-text(demo.zek)');
+    await settled(on);
+    const demo = runProgram(arg.tobrel, arg.demo, OPTION_SETS[0]);
+    assert.equal((await viewer(on)).pane, asShown(demo.out), say('the demo'));
+    assert.ok(server.requests.includes('/demo.zek'), say('the demo comes with the page'));
+    if (!phone) await on.screenshot({path: arg.doc});
+
+    // The same file again is its entry, which is shown; another file of that name is not.
+    const selectedIndex = () => on.$$eval('button.file',
+        (buttons) => buttons.findIndex((button) => button.getAttribute('aria-current') === 'true'));
+    await drop('demo.zek', [...readFileSync(join(arg.songs, 'malformed.zek'))], on);
+    await on.waitForFunction(() => document.querySelectorAll('button.file').length === 2);
+    await settled(on);
+    for (const again of [() => on.click('#demo'), () => drop('demo.zek', [...readFileSync(arg.demo)], on)]) {
+      await on.$$eval('button.file', (buttons) => buttons[1].click());
+      assert.equal(await selectedIndex(), 1);
+      await again();
+      await on.waitForFunction(() =>
+        document.querySelector('button.file').getAttribute('aria-current') === 'true');
+      assert.deepEqual((await entries(on)).map((e) => `${e.name} ${e.status}`),
+          ['demo.zek converted', 'demo.zek malformed'], say('one entry for the same file'));
+      assert.equal((await viewer(on)).pane, asShown(demo.out), say('the entry shown again'));
+    }
+
+    // The colours: every piece of the demo's text in its kind, the legend naming every kind,
+    // and each kind readable on the pane in light and in dark.
+    const pieces = await on.$$eval('#pane [class^="mml-"]',
+        (spans) => spans.map((span) => [span.className, span.textContent]));
+    for (const [kind, text] of pieces) {
+      assert.match(text, PIECE_KINDS[kind] ?? /^$/, say(`${JSON.stringify(text)} as ${kind}`));
+    }
+    for (const [kind, text] of DEMO_PIECES) {
+      assert.ok(pieces.some(([k, t]) => k === kind && t === text), say(`${text} as ${kind}`));
+    }
+    const plain = await on.evaluate(() => {
+      const walker = document.createTreeWalker(document.querySelector('#pane'), NodeFilter.SHOW_TEXT);
+      let text = '';
+      for (let node; (node = walker.nextNode());) {
+        if (!node.parentElement.className.startsWith('mml-')) text += node.data;
+      }
+      return text;
+    });
+    assert.match(plain, /^\s*$/, say('only spaces and line ends are left plain'));
+    const legend = await on.$$eval('#legend [class^="mml-"]', (spans) => spans.map((e) => e.className));
+    assert.deepEqual([...new Set(legend)].sort(), [...new Set(pieces.map(([k]) => k))].sort(),
+        say('the legend'));
+    const backgrounds = [];
+    for (const scheme of ['light', 'dark']) {
+      await on.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
+      const seen = await on.evaluate(() => {
+        const pane = document.querySelector('#pane');
+        const colours = {text: getComputedStyle(pane).color};
+        for (const span of pane.querySelectorAll('[class^="mml-"]')) {
+          colours[span.className] = getComputedStyle(span).color;
+        }
+        return {background: getComputedStyle(pane).backgroundColor, colours};
+      });
+      backgrounds.push(seen.background);
+      for (const [kind, colour] of Object.entries(seen.colours)) {
+        const ratio = contrast(colour, seen.background);
+        assert.ok(ratio >= 4.5, say(`${kind} in ${scheme}: ${colour} on ${seen.background}, ` +
+            `${ratio.toFixed(2)}:1`));
+      }
+      if (scheme === 'dark' && !phone) await on.screenshot({path: join(arg.out, 'screenshot-dark.png')});
+    }
+    assert.notEqual(backgrounds[0], backgrounds[1], say('the dark scheme is another'));
+    await on.emulateMediaFeatures([]);
+
+    // Colour changes none of the text: what is selected, copied and downloaded is the program's.
+    const selection = await on.evaluate(() => {
+      const range = getSelection();
+      range.selectAllChildren(document.querySelector('#pane'));
+      const text = range.toString();
+      range.removeAllRanges();
+      return text;
+    });
+    assert.equal(selection.replace(/\n*$/, ''), asShown(demo.out).replace(/\n*$/, ''),
+        say('the selection'));
+    await on.click('#copy');
+    await on.waitForSelector('#action-note ::-p-text(Copied.)');
+    assert.equal(await on.evaluate(() => navigator.clipboard.readText()), asShown(demo.out),
+        say('the copy'));
+    const file = await download('#download', on);
+    assert.ok(file.name === 'demo.mml' && file.bytes.equals(demo.out), say('the download'));
+
+    // Long lines wrap on screen by default on a phone only; a wrapped line's rows after the
+    // first are indented, and neither the page nor the pane is wider than the screen.
+    assert.equal(await on.$eval('#wrap', (box) => box.checked), phone, say('wrap by default'));
+    if (!phone) await on.click('#wrap');
+    const widePath = join(arg.songs, 'wide.zek');
+    await drop('wide.zek', [...readFileSync(widePath)], on);
+    await on.waitForSelector('#viewer-name ::-p-text(wide.zek)');
+    await typeColumns('200', 0, on);
+    await settled(on);
+    const wrapped = await lineRows(on);
+    assert.ok(wrapped.lefts.length > 1 && wrapped.lefts.slice(1).every((x) => x > wrapped.lefts[0] + 10),
+        say(`a long line in rows indented after the first: ${wrapped.lefts}`));
+    assert.deepEqual([wrapped.pageWider, wrapped.paneWider], [false, false], say('no sideways scroll'));
+    await on.click('#wrap');
+    assert.equal((await lineRows(on)).lefts.length, 1, say('unwrapped, a line is one row'));
+    await on.click('#wrap');
+    const long = runProgram(arg.tobrel, widePath, {columns: '200', ticks: false});
+    await on.click('#copy');
+    await on.waitForSelector('#action-note ::-p-text(Copied.)');
+    assert.equal(await on.evaluate(() => navigator.clipboard.readText()), asShown(long.out),
+        say('the copy of wrapped lines'));
+    assert.ok((await download('#download', on)).bytes.equals(long.out), say('the download'));
+    await typeColumns('78', 0, on);
+    await settled(on);
+    if (!phone) await on.click('#wrap');
+
+    // The options stay in reach, with the page scrolled to its end.
+    const reach = await on.evaluate(() => {
+      window.scrollTo(0, document.documentElement.scrollHeight);
+      return {scrolled: window.scrollY, fields: ['#columns', '#ticks'].map((id) => {
+        const field = document.querySelector(id);
+        const box = field.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return {id, hit: hit === field, top: box.top, bottom: box.bottom, height: innerHeight};
+      })};
+    });
+    assert.ok(reach.scrolled > 0, say('the page scrolls'));
+    for (const field of reach.fields) {
+      assert.ok(field.hit && field.top >= 0 && field.bottom <= field.height,
+          say(`in reach: ${JSON.stringify(field)}`));
+    }
+
+    // The list of blocks brings each to the top of the pane, all 255 parts of the wide song.
+    const wide = runProgram(arg.tobrel, widePath, OPTION_SETS[0]);
+    assert.equal((await viewer(on)).pane, asShown(wide.out), say('the wide song'));
+    const labels = await on.$$eval('#blocks option', (options) => options.map((o) => o.textContent));
+    assert.equal(labels.length, 256, say('the blocks'));
+    assert.deepEqual([0, 1, 42, 192, 202, 255].map((i) => labels[i]), ['Titles', 'Part A',
+      'Part j', 'Part 192 (letter: byte 0)', 'Part 202 (letter: byte 10)', 'Part ?'], say('names'));
+    const starts = wideStarts(wide.out);
+    for (const index of [41, 100, 191, 201, 223, 240, 0]) {
+      await on.select('#blocks', String(index + 1));
+      const top = await topLine(on);
+      assert.ok(top.start === starts[index] && Math.abs(top.below) < 2,
+          say(`part ${index + 1} at the top: ${JSON.stringify(top)}, not ${starts[index]}`));
+      // Coloured once in sight.
+      await on.waitForFunction(() => {
+        const box = document.querySelector('#pane').getBoundingClientRect();
+        const piece = document.elementFromPoint(box.left + 20, box.top + 20).closest('.piece');
+        return piece?.querySelector('[class^="mml-"]');
+      }, {timeout: 5000});
+    }
+
+    // A text cut at the page's limit says one thing of it everywhere.
+    await checkCutText(on);
+    checks++;
+  }
+
+  await browser.defaultBrowserContext().overridePermissions(
+      server.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  for (const [label, viewport] of [['desktop', {width: 1280, height: 900}],
+    ['phone', {width: 390, height: 844, isMobile: true, hasTouch: true}]]) {
+    const fresh = await openPage(viewport);
+    await checkReading(fresh, label);
+    await fresh.close();
   }
 
   // Every control has a label a screen reader can read.
@@ -343,10 +661,11 @@ try {
   assert.deepEqual(liveRegions.sort(), ['action-note', 'announce', 'fatal']);
   checks++;
 
-  // Files dropped on the page are added and converted like picked ones, under their own names.
+  // Files dropped on the page are added and converted like picked ones, under their own names;
+  // the demo dropped again under its own name is the entry already there.
   const demoBytes = [...readFileSync(arg.demo)];
   for (const name of ['dropped.zek', 'demo.zek', 'DEMO.zek']) await drop(name, demoBytes);
-  await page.waitForFunction(() => document.querySelectorAll('button.file').length === 9);
+  await page.waitForFunction(() => document.querySelectorAll('button.file').length === 8);
   await settled();
   const options = {columns: '120', ticks};
   const dropped = await checkSong(arg.demo, options, 'dropped.zek');
@@ -359,9 +678,9 @@ try {
   assert.equal((await viewer()).name, 'shift_jis_title.zek', 'the next file is shown');
 
   // Download all: one zip with the text of every song that has one, under names made unique.
-  const inZip = [['demo.mml', arg.demo], ['malformed.mml', 'malformed.zek'],
+  const inZip = [['demo.mml', arg.demo], ['malformed (damaged).mml', 'malformed.zek'],
     ['shift_jis_title.mml', 'shift_jis_title.zek'], ['heavy.mml', 'heavy.zek'],
-    ['dropped.mml', arg.demo], ['demo (2).mml', arg.demo], ['DEMO (3).mml', arg.demo]];
+    ['dropped.mml', arg.demo], ['DEMO (2).mml', arg.demo]];
   const zip = await download('#download-all');
   assert.equal(zip.name, 'songs-mml.zip');
   const unzipped = unzip(zip.bytes);
@@ -384,7 +703,7 @@ try {
   await typeColumns('50');
   await page.waitForSelector('#restart', {visible: true});
   await drop('late.zek', demoBytes);
-  await page.waitForFunction(() => document.querySelectorAll('button.file').length === 9);
+  await page.waitForFunction(() => document.querySelectorAll('button.file').length === 8);
   await settled();
   const failed = await entries();
   assert.deepEqual(failed.filter((entry) => entry.status !== 'failed'), [], 'every song failed');
@@ -398,7 +717,7 @@ try {
   await checkSong(arg.demo, {columns: '50', ticks}, 'late.zek');
 
   // The files dropped above are removed again, one by one.
-  for (const name of ['late.zek', 'DEMO.zek', 'demo.zek', 'dropped.zek']) {
+  for (const name of ['late.zek', 'DEMO.zek', 'dropped.zek']) {
     const [remove] = (await page.$$(`button[aria-label="Remove ${name}"]`)).slice(-1);
     await remove.click();
   }
@@ -425,14 +744,17 @@ try {
   const viewerTop = () => phone.$eval('#viewer', (element) => element.getBoundingClientRect().top);
   assert.ok(await viewerTop() > 844, `the text starts below the screen: ${await viewerTop()}`);
   await (await phone.$('button.file')).tap();
-  // The file's name at the top of the screen, its text right below.
+  // The file's name at the top of the screen, below the options bar, its text right below.
   const inView = () => {
+    const bar = document.querySelector('#options').getBoundingClientRect();
     const viewer = document.querySelector('#viewer').getBoundingClientRect();
     const pane = document.querySelector('#pane').getBoundingClientRect();
-    return viewer.top >= 0 && viewer.top < 50 && pane.top < window.innerHeight / 2;
+    return bar.top === 0 && viewer.top >= bar.bottom && viewer.top < bar.bottom + 50 &&
+        pane.top < window.innerHeight / 2;
   };
   await phone.waitForFunction(inView, {timeout: 10_000}).catch(async (error) => {
     const seen = await phone.evaluate(() => ({
+      bar: document.querySelector('#options').getBoundingClientRect().bottom,
       viewer: document.querySelector('#viewer').getBoundingClientRect().top,
       pane: document.querySelector('#pane').getBoundingClientRect().top,
       scrollY: window.scrollY, height: document.documentElement.scrollHeight}));
@@ -453,37 +775,22 @@ try {
   checks++;
 
   // The copy button puts the whole text, as shown, on the clipboard.
-  await browser.defaultBrowserContext().overridePermissions(
-      server.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   await page.click('#copy');
   await page.waitForSelector('#action-note ::-p-text(Copied.)');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), demo.shown.pane);
 
   // A song of a few bytes whose text, with these options, would need more memory than the
-  // page's worker has: its text ends at the page's cap, and its entry says so.
-  const TEXT_LIMIT = 256 * 2 ** 20;
-  const hugeOptions = {columns: '0', ticks: true};
-  await typeColumns(hugeOptions.columns);
-  await page.click('#ticks');
-  await settled();
-  const hugePath = join(arg.songs, 'too_large.zek');
-  await drop('too_large.zek', [...readFileSync(hugePath)]);
-  await page.waitForSelector('#viewer-name ::-p-text(too_large.zek)');
-  await settled();
-  const huge = await programStart(hugePath, hugeOptions, 2 ** 21);
-  assert.ok(huge.status === 0 && huge.size > 4 * TEXT_LIMIT, `${huge.size} bytes`);
-  const hugeEntry = (await entries()).find((entry) => entry.name === 'too_large.zek');
-  assert.deepEqual(hugeEntry,
-      {name: 'too_large.zek', status: 'text limit reached', words: 'Too long: cut at 256.0 MiB'});
-  const hugeShown = await viewer();
-  assert.match(hugeShown.words, /longer than the page keeps: it is cut at 256\.0 MiB/);
-  assert.equal(hugeShown.pane, huge.start.toString('latin1'),
-      'the pane shows the program\'s text up to where it shows no more');
-  assert.deepEqual(hugeShown.offers, ['#copy', '#download']);
+  // page's worker has: the page holds its first 256 MiB, and "Download all" takes those under a
+  // name that says the text is cut.
+  const huge = await checkCutText(page);
+  const cutZip = unzip((await download('#download-all')).bytes);
+  assert.ok(cutZip.get('too_large (cut).mml')?.equals(huge.start),
+      `the zip holds the page's first 256 MiB as too_large (cut).mml: ${[...cutZip.keys()]}`);
   await page.click('button[aria-label="Remove too_large.zek"]');
   checks++;
 
-  const unexpected = server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs))$/.test(path));
+  const unexpected =
+      server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs)|demo\.zek)$/.test(path));
   assert.deepEqual(unexpected, [], 'requests for files the page does not have');
 } catch (error) {
   problems.unshift(error.stack ?? String(error));

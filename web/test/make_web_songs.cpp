@@ -1,7 +1,7 @@
 // Writes the songs that the page's browser test converts: `make_web_songs DIR` makes a malformed
 // song, a song with a part whose letter is the byte 0, one whose title is in Shift_JIS, a file that
-// is no song at all, a shorter heavy benchmark song, and a song whose text the wasm heap cannot
-// hold.
+// is no song at all, a shorter heavy benchmark song, the wide benchmark song (all 255 parts), and
+// a song whose text the wasm heap cannot hold.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
       write_song_file(dir + "/shift_jis_title.zek", shift_jis_title_song()) &&
       write_song_file(dir + "/not_a_song.png", not_a_song()) &&
       write_song_file(dir + "/heavy.zek", tobrel::testing::heavy_song(WEB_HEAVY_VERSES)) &&
+      write_song_file(dir + "/wide.zek", tobrel::testing::wide_song()) &&
       write_song_file(dir + "/too_large.zek", too_large_song());
   return ok ? 0 : 1;
 }

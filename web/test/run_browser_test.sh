@@ -23,4 +23,5 @@ skip_unless "browser test" "${missing[@]}"
 mkdir -p "$build/songs"
 "$make_web_songs" "$build/songs"
 exec node "$web/test/browser_test.mjs" --site "$build/site" --songs "$build/songs" \
-  --demo "$web/../examples/demo.zek" --tobrel "$tobrel" --out "$build"
+  --demo "$web/../examples/demo.zek" --tobrel "$tobrel" --out "$build" \
+  --doc "$web/../doc/web-page.png"
