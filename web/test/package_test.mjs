@@ -381,8 +381,17 @@ convert(new Uint8Array(), {columns: "40"});
 const result = convert(new Uint8Array());
 export const message: string = result.fault.message;
 `);
-  const good = tscCheck('consumer.mts');
-  assert.equal(good.status, 0, good.stdout + good.stderr);
+  // A CommonJS module of TypeScript's, which loads the package by require.
+  writeFileSync(join(consumer, 'consumer.cts'), `import tobrel = require("tobrel");
+const {convert} = tobrel;
+const result = convert(new ArrayBuffer(2), null);
+export const message: string | null = result.status === "malformed" ? result.fault.message : null;
+export const name: string = tobrel.version;
+`);
+  for (const file of ['consumer.mts', 'consumer.cts']) {
+    const good = tscCheck(file);
+    assert.equal(good.status, 0, file + good.stdout + good.stderr);
+  }
   assert.notEqual(tscCheck('wrong.mts').status, 0, 'a column given as a string must not compile');
   assert.notEqual(tscCheck('unnarrowed.mts').status, 0,
       'a fault must be null unless the status says "malformed"');
