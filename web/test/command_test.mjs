@@ -34,20 +34,31 @@ symlinkSync('loop.zek', join(here, 'loop.zek'));
 
 // An argument as bytes in a printf format: every byte as an octal escape, so that any byte, a
 // line feed at the end too, reaches the program as it is.
+const HEAD_BYTES = 100000;
+
 function printfFormat(arg) {
   return Array.from(Buffer.from(arg), (byte) => `\\${byte.toString(8).padStart(3, '0')}`).join('');
 }
 
 /**
  * Runs `program` in the test's folder with `args` (strings, or Buffers of any bytes) through sh,
- * standard output captured, written to /dev/full (`output: 'full'`) or a pipe already closed
- * with SIGPIPE ignored (`output: 'closed'`); `shell` runs before the program, in the same shell.
+ * standard output captured, written to /dev/full (`output: 'full'`), to a pipe already closed
+ * with SIGPIPE ignored (`output: 'closed'`), or to a pipe whose reader takes its first
+ * HEAD_BYTES and leaves, SIGPIPE ignored (`output: 'head'`: what `head` took is the output, and
+ * the status follows the program's standard error); `shell` runs before the program, in the same
+ * shell.
  */
 function run(program, args, {output = 'pipe', shell = ''} = {}) {
   const words = args.map((arg, i) =>
     `a${i}=$(printf '${printfFormat(arg)}x'); a${i}=\${a${i}%x}`);
-  const call = `exec "$0" ${args.map((_, i) => `"$a${i}"`).join(' ')}`;
-  const script = [...words, shell, output === 'full' ? `${call} >/dev/full` : call].join('\n');
+  const line = `"$0" ${args.map((_, i) => `"$a${i}"`).join(' ')}`;
+  const call = {
+    pipe: `exec ${line}`,
+    full: `exec ${line} >/dev/full`,
+    closed: `exec ${line}`,
+    head: `trap '' PIPE\n{ ${line}; echo "status $?" >&2; } | head -c ${HEAD_BYTES}`,
+  }[output];
+  const script = [...words, shell, call].join('\n');
   if (output === 'closed') {
     // Python ignores SIGPIPE, and its child keeps that when the signals are not restored.
     const python = `import os, subprocess, sys
@@ -130,11 +141,22 @@ test('files that cannot be read, each with the C library\'s words', () => {
     const args = name === '/' ? ['--', name] : [name];
     assert.notEqual(same(args).status, 0, name);
   }
-  // Read permission means nothing to the superuser.
-  if (process.getuid() !== 0) {
-    writeFileSync(join(here, 'locked.zek'), 'x', {mode: 0});
-    same(['locked.zek']);
+});
+
+test('a file without read permission: Permission denied', (t) => {
+  writeFileSync(join(here, 'locked.zek'), 'x', {mode: 0});
+  // Read permission means nothing to the superuser, who runs both as nobody for this case,
+  // where nobody can reach them.
+  const asNobody = process.getuid() === 0 ?
+    'exec setpriv --reuid=65534 --regid=65534 --clear-groups "$0" "$a0"' : '';
+  const reachable = [env.TOBREL, command].every(
+      (program) => run(program, ['--version'], {shell: asNobody}).status === 0);
+  if (!reachable) {
+    t.skip('nobody cannot run the program or the command from where they are');
+    return;
   }
+  assert.equal(same(['locked.zek'], {shell: asNobody}).err.toString(),
+      'locked.zek: Permission denied\n');
 });
 
 test('names that are not printable text are quoted, every other name stands as it is', () => {
@@ -181,6 +203,11 @@ test('a failed write gives the system\'s reason, for a short text and for a long
   }
   // Malformed: the failed write is what is reported.
   same([join(songs, 'malformed.zek')], {output: 'full'});
+  // 1.44 GB of text, more than the converter's memory holds, of which the reader takes the first:
+  // the text goes out as it is made, and the write that finds the reader gone ends the conversion.
+  const cut = same(['-c0', '-t', join(songs, 'too_large.zek')], {output: 'head'});
+  assert.equal(cut.out.length, HEAD_BYTES);
+  assert.equal(cut.err.toString(), 'tobrel: cannot write standard output: Broken pipe\nstatus 1\n');
 });
 
 test('npx tobrel runs the command, with its streams and statuses as they are', () => {
