@@ -10,14 +10,23 @@ export const ZERO_MARK = '\u2400';
 const LINE_FEED_PART = (10 - 65) & 255;
 const SPACE = 32;
 
-// The pieces of a part line or a pattern line after its head, by kind: the loop marker; octave
-// marks (also the absolute octave of a note before any length); notes; rests; lengths and tie
-// marks; commands with their numbers; loops; brace groups; pattern calls; bar spaces; and any
-// other character, which is left as it is.
-const PIECE =
-    /( L )|(\?o-?\d+|o-?\d+|[<>])|([a-g]\+?)|(r)|(%\d+|\d+|&)|([EY]\d+(?:,\d+)*|[qTV@Dv_=()]-?\d+|:)|(\[|\]\d*)|([{}])|(![a-z]+)|( +)|([^])/y;
-const KINDS = [null, 'mark', 'octave', 'note', 'rest', 'length', 'command', 'loop', 'brace',
-  'call', null, null];
+// The pieces of a part line or a pattern line after its head, each group of the expression one
+// kind of piece; any other character is left as it is.
+const PIECES = [
+  ['mark', ' L '],  // the loop point, with the spaces around it
+  ['octave', '\\?o-?\\d+|o-?\\d+|[<>]'],  // also the absolute octave of a note before any length
+  ['note', '[a-g]\\+?'],
+  ['rest', 'r'],
+  ['length', '%\\d+|\\d+|&'],  // lengths and tie marks
+  ['command', '[EY]\\d+(?:,\\d+)*|[qTV@Dv_=()]-?\\d+|:'],  // each letter with its numbers
+  ['loop', '\\[|\\]\\d*'],
+  ['brace', '[{}]'],
+  ['call', '![a-z]+'],  // pattern calls
+  [null, ' +'],  // bar spaces
+  [null, '[^]'],
+];
+const PIECE = new RegExp(PIECES.map(([, pattern]) => `(${pattern})`).join('|'), 'y');
+const KINDS = [null, ...PIECES.map(([kind]) => kind)];
 
 const ESCAPES = {'&': '&amp;', '<': '&lt;', '>': '&gt;'};
 const ZERO_HTML = `<span class="zero" title="the byte 0">${ZERO_MARK}</span>`;

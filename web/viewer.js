@@ -17,8 +17,8 @@ let announceTimer = 0;
 function cutNote(song, size) {
   if (size <= PANE_LIMIT) return '';
   const shows = `the pane shows its first ${formatSize(PANE_LIMIT)}`;
-  return isCut(song) ? `Of the ${formatSize(size)} the page holds, ${shows}.` :
-                       `The text is ${formatSize(size)}: ${shows}. Copy and download take all of it.`;
+  if (isCut(song)) return `Of the ${formatSize(size)} the page holds, ${shows}.`;
+  return `The text is ${formatSize(size)}: ${shows}. Copy and download take all of it.`;
 }
 
 // Shows `song`, or hides the viewer for null. While a new text is on its way the last one stays,

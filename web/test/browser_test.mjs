@@ -274,7 +274,8 @@ try {
     const shown = await viewer(on);
     assert.equal(shown.words, 'This song\'s text is longer than the page holds: the page holds ' +
         'its first 256.0 MiB, and copy and download take those.');
-    assert.equal(shown.cutNote, 'Of the 256.0 MiB the page holds, the pane shows its first 2.0 MiB.');
+    assert.equal(shown.cutNote,
+        'Of the 256.0 MiB the page holds, the pane shows its first 2.0 MiB.');
     assert.equal(shown.pane, huge.start.subarray(0, 2 ** 21).toString('latin1'),
         'the pane shows the program\'s text up to where it shows no more');
     assert.deepEqual(shown.offers, ['#copy', '#download']);
@@ -379,7 +380,8 @@ try {
       const row = Math.round(rect.top);
       lefts.set(row, Math.min(lefts.get(row) ?? Infinity, rect.left));
     }
-    return {lefts: [...lefts.values()], pageWider: document.documentElement.scrollWidth > innerWidth,
+    return {lefts: [...lefts.values()],
+      pageWider: document.documentElement.scrollWidth > innerWidth,
       paneWider: pane.scrollWidth > pane.clientWidth};
   });
 
@@ -387,7 +389,8 @@ try {
   async function checkReading(on, label) {
     const phone = label === 'phone';
     const say = (what) => `${label}: ${what}`;
-    const words = (selector) => on.$eval(selector, (e) => e.textContent.replace(/\s+/g, ' ').trim());
+    const words = (selector) =>
+      on.$eval(selector, (e) => e.textContent.replace(/\s+/g, ' ').trim());
     // What the page is for, under its title.
     assert.equal(await words('#intro'), 'A .zek file is a compiled song; this page gives back ' +
         'its MML text, for you to read, copy or download.', say('the intro'));
@@ -412,7 +415,8 @@ try {
     await drop('demo.zek', [...readFileSync(join(arg.songs, 'malformed.zek'))], on);
     await on.waitForFunction(() => document.querySelectorAll('button.file').length === 2);
     await settled(on);
-    for (const again of [() => on.click('#demo'), () => drop('demo.zek', [...readFileSync(arg.demo)], on)]) {
+    const demoAgain = () => drop('demo.zek', [...readFileSync(arg.demo)], on);
+    for (const again of [() => on.click('#demo'), demoAgain]) {
       await on.$$eval('button.file', (buttons) => buttons[1].click());
       assert.equal(await selectedIndex(), 1);
       await again();
@@ -434,7 +438,8 @@ try {
       assert.ok(pieces.some(([k, t]) => k === kind && t === text), say(`${text} as ${kind}`));
     }
     const plain = await on.evaluate(() => {
-      const walker = document.createTreeWalker(document.querySelector('#pane'), NodeFilter.SHOW_TEXT);
+      const pane = document.querySelector('#pane');
+      const walker = document.createTreeWalker(pane, NodeFilter.SHOW_TEXT);
       let text = '';
       for (let node; (node = walker.nextNode());) {
         if (!node.parentElement.className.startsWith('mml-')) text += node.data;
@@ -442,7 +447,8 @@ try {
       return text;
     });
     assert.match(plain, /^\s*$/, say('only spaces and line ends are left plain'));
-    const legend = await on.$$eval('#legend [class^="mml-"]', (spans) => spans.map((e) => e.className));
+    const legend =
+        await on.$$eval('#legend [class^="mml-"]', (spans) => spans.map((e) => e.className));
     assert.deepEqual([...new Set(legend)].sort(), [...new Set(pieces.map(([k]) => k))].sort(),
         say('the legend'));
     const backgrounds = [];
@@ -462,7 +468,9 @@ try {
         assert.ok(ratio >= 4.5, say(`${kind} in ${scheme}: ${colour} on ${seen.background}, ` +
             `${ratio.toFixed(2)}:1`));
       }
-      if (scheme === 'dark' && !phone) await on.screenshot({path: join(arg.out, 'screenshot-dark.png')});
+      if (scheme === 'dark' && !phone) {
+        await on.screenshot({path: join(arg.out, 'screenshot-dark.png')});
+      }
     }
     assert.notEqual(backgrounds[0], backgrounds[1], say('the dark scheme is another'));
     await on.emulateMediaFeatures([]);
@@ -494,9 +502,11 @@ try {
     await typeColumns('200', 0, on);
     await settled(on);
     const wrapped = await lineRows(on);
-    assert.ok(wrapped.lefts.length > 1 && wrapped.lefts.slice(1).every((x) => x > wrapped.lefts[0] + 10),
+    const [first, ...later] = wrapped.lefts;
+    assert.ok(later.length > 0 && later.every((left) => left > first + 10),
         say(`a long line in rows indented after the first: ${wrapped.lefts}`));
-    assert.deepEqual([wrapped.pageWider, wrapped.paneWider], [false, false], say('no sideways scroll'));
+    assert.deepEqual([wrapped.pageWider, wrapped.paneWider], [false, false],
+        say('no sideways scroll'));
     await on.click('#wrap');
     assert.equal((await lineRows(on)).lefts.length, 1, say('unwrapped, a line is one row'));
     await on.click('#wrap');
@@ -529,7 +539,8 @@ try {
     // The list of blocks brings each to the top of the pane, all 255 parts of the wide song.
     const wide = runProgram(arg.tobrel, widePath, OPTION_SETS[0]);
     assert.equal((await viewer(on)).pane, asShown(wide.out), say('the wide song'));
-    const labels = await on.$$eval('#blocks option', (options) => options.map((o) => o.textContent));
+    const labels =
+        await on.$$eval('#blocks option', (options) => options.map((o) => o.textContent));
     assert.equal(labels.length, 256, say('the blocks'));
     assert.deepEqual([0, 1, 42, 192, 202, 255].map((i) => labels[i]), ['Titles', 'Part A',
       'Part j', 'Part 192 (letter: byte 0)', 'Part 202 (letter: byte 10)', 'Part ?'], say('names'));
