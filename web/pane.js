@@ -160,6 +160,27 @@ for (const input of ['wheel', 'touchstart', 'pointerdown', 'keydown']) {
   pane.addEventListener(input, () => placing++, {passive: true});
 }
 
+// "Go to" shows the block at the top of the pane as the reader scrolls.
+let following = 0;
+pane.addEventListener('scroll', () => {
+  if (following || blocks.length === 0) return;
+  following = requestAnimationFrame(() => {
+    following = 0;
+    const top = pane.scrollTop + parseFloat(getComputedStyle(pane).paddingTop) + 1;
+    let shown = 0;
+    for (let low = 1, high = blocks.length - 1; low <= high;) {
+      const middle = (low + high) >> 1;
+      if (blocks[middle].piece.offsetTop <= top) {
+        shown = middle;
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    $('blocks').value = String(shown);
+  });
+}, {passive: true});
+
 $('blocks').addEventListener('change', (event) => {
   bringToTop(blocks[Number(event.target.value)].piece);
   pane.scrollIntoView({block: 'nearest'});

@@ -558,6 +558,19 @@ try {
       }, {timeout: 5000});
     }
 
+    // Scrolled by the reader, "Go to" names the part at the top.
+    const followed = await on.evaluate(async (start) => {
+      const pane = document.querySelector('#pane');
+      let seen = 0;
+      const piece = [...pane.children].find((p) => (seen += p.textContent.length) > start);
+      // Once the page has stopped bringing the last block chosen to the top.
+      for (let frame = 0; frame < 10; frame++) await new Promise(requestAnimationFrame);
+      pane.scrollTop = piece.offsetTop + 5;
+      for (let frame = 0; frame < 3; frame++) await new Promise(requestAnimationFrame);
+      return document.querySelector('#blocks').selectedOptions[0].textContent;
+    }, starts[100]);
+    assert.equal(followed, labels[101], say('"Go to" follows the pane'));
+
     // A text cut at the page's limit says one thing of it everywhere.
     await checkCutText(on);
     checks++;
