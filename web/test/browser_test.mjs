@@ -571,8 +571,20 @@ try {
     }, starts[100]);
     assert.equal(followed, labels[101], say('"Go to" follows the pane'));
 
-    // A text cut at the page's limit says one thing of it everywhere.
-    await checkCutText(on);
+    // A text cut at the page's limit says one thing of it everywhere; "Download all" names a
+    // damaged text and a cut one so.
+    const huge = await checkCutText(on);
+    const zipped = unzip((await download('#download-all', on)).bytes);
+    const inZip = [['demo.mml', arg.demo], ['demo (damaged).mml', 'malformed.zek'],
+      ['wide.mml', 'wide.zek']];
+    assert.deepEqual([...zipped.keys()], [...inZip.map(([name]) => name), 'too_large (cut).mml'],
+        say('the zip\'s names'));
+    for (const [name, song] of inZip) {
+      const expected = runProgram(arg.tobrel, resolve(arg.songs, song), {columns: '0', ticks: true});
+      assert.ok(zipped.get(name).equals(expected.out), say(`${name} in the zip`));
+    }
+    assert.ok(zipped.get('too_large (cut).mml').equals(huge.start),
+        say('the zip holds the page\'s first 256 MiB of the cut text'));
     checks++;
   }
 
@@ -803,15 +815,6 @@ try {
   await page.waitForSelector('#action-note ::-p-text(Copied.)');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), demo.shown.pane);
 
-  // A song of a few bytes whose text, with these options, would need more memory than the
-  // page's worker has: the page holds its first 256 MiB, and "Download all" takes those under a
-  // name that says the text is cut.
-  const huge = await checkCutText(page);
-  const cutZip = unzip((await download('#download-all')).bytes);
-  assert.ok(cutZip.get('too_large (cut).mml')?.equals(huge.start),
-      `the zip holds the page's first 256 MiB as too_large (cut).mml: ${[...cutZip.keys()]}`);
-  await page.click('button[aria-label="Remove too_large.zek"]');
-  checks++;
 
   const unexpected =
       server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs)|demo\.zek)$/.test(path));
