@@ -64,7 +64,10 @@ struct StreamWalk {
   std::int32_t part_index = 0;
   // Whether text is written at all: the first walk of a part only looks for the loop point.
   bool writes_text = true;
-  std::uint32_t event_at = 0;    // the offset of the event being handled
+  std::uint32_t event_at = 0;  // the offset of the event being handled
+  // Where the walker's quick cases began their run: when the record takes over, each byte passed
+  // since is counted as an event. Kept here, out of the registers that the quick cases need.
+  std::uint32_t quick_start = 0;
   std::int32_t stack_depth = 0;  // frames in use
   std::array<LoopFrame, MAX_FRAMES> loop_stack{};
   TextBuffer text;

@@ -29,7 +29,10 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
 [[gnu::noinline]] void change_octave(Converter& c, const NoteInfo& note) {
   const OctaveMark& mark = octave_mark(note, octave_step(note, c.stream.state.octave));
   c.stream.state.octave = note.octave;
-  emit(c, std::string_view(mark.text, mark.size));
+  ShortText t;
+  std::memcpy(t.bytes, mark.text, sizeof mark.text);
+  t.size = mark.size;
+  emit(c, t);
 }
 
 void write_bar_space(Converter& c) {

@@ -3,7 +3,6 @@
 #include "translate/commands.h"
 
 #include <array>
-#include <cassert>
 #include <cstring>
 
 #include "core/reader.h"
@@ -59,33 +58,36 @@ std::int8_t signed_byte(std::uint8_t b) {
   return static_cast<std::int8_t>(b);
 }
 
-void length_case(Converter& c, int length) {
+}  // namespace
+
+bool length_case(Converter& c, int length) {
   set_length(c.stream.state, c.stream.state.cur_length, length);
+  return true;
 }
 
-// A note, or in call mode the call of a pattern: "!", its name, "g" and the length.
-void note_case(Converter& c, std::uint8_t b) {
+bool note_case(Converter& c, std::uint8_t b) {
   // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-  if (!c.stream.writes_text) return;
+  if (!c.stream.writes_text) return true;
   if ((c.stream.state.call_mode & CALL_MODE_PATTERNS) != 0) {
     write_pattern_call(c, b);
   } else {
     write_note(c, b - NOTE_BYTE_BIAS, c.stream.state.cur_length);
   }
+  return true;
 }
 
-void note_command_case(Converter& c, Bytes operands) {
+bool note_command_case(Converter& c, Bytes operands) {
   const int n = operands[0];
   write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.stream.state.cur_length);
+  return true;
 }
 
-void brace_open_case(Converter& c, std::uint8_t b) {
+bool brace_open_case(Converter& c, std::uint8_t b) {
   emit(c, EVENT_BYTES[b].letter_text());
   c.stream.state.in_brace = true;
+  return true;
 }
 
-// The terminator ends the walk, or one pass of the stream that the top frame called: the called
-// stream's terminators repeat it until the count runs out, then return after the call.
 bool terminator_case(Converter& c, std::uint32_t& next) {
   if (c.stream.stack_depth == 0) return false;
   LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth - 1)];
@@ -119,7 +121,6 @@ bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
   return true;
 }
 
-// A loop is written once, not unrolled: the frame only keeps the count for the close.
 bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands) {
   if (!push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) return false;
   emit(c, EVENT_BYTES[b].letter_text());
@@ -138,8 +139,7 @@ bool loop_close_case(Converter& c, std::uint8_t b) {
   return true;
 }
 
-// The letter and the operands as read, each in decimal, separated by commas.
-void value_case(Converter& c, std::uint8_t b, Bytes operands) {
+bool value_case(Converter& c, std::uint8_t b, Bytes operands) {
   const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
     case Operands::u8: emit(c, e.letter_text(), operands[0]); break;
@@ -150,60 +150,48 @@ void value_case(Converter& c, std::uint8_t b, Bytes operands) {
       break;
     default: emit(c, e.letter_text()); break;
   }
+  return true;
 }
 
-// The quantize value from its operand a: (2374 - 24a) / 99, truncated toward 0.
-void quantize_case(Converter& c, std::uint8_t b, Bytes operands) {
+bool quantize_case(Converter& c, std::uint8_t b, Bytes operands) {
   emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
+  return true;
 }
 
-void call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
+bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
   c.stream.state.call_mode = operands[0];
   emit(c, EVENT_BYTES[b].letter_text(), c.stream.state.call_mode);
+  return true;
 }
 
-void octave_shift_case(Converter& c, Bytes operands) {
+bool octave_shift_case(Converter& c, Bytes operands) {
   const int x = signed_byte(operands[0]);
   if (x < 0) {
     emit(c, "("sv, -x);
   } else {
     emit(c, ")"sv, x);
   }
+  return true;
 }
 
-}  // namespace
-
-// One case for each event, and no default: an event added to the table without its case here
-// does not compile.
-bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes operands, std::uint32_t& next) {
-  switch (event) {
-    case Event::terminator: return terminator_case(c, next);
-    case Event::length: length_case(c, b); return true;
-    case Event::long_length: length_case(c, long_length(operands[0])); return true;
-    case Event::note: note_case(c, b); return true;
-    case Event::rest: write_note(c, REST, c.stream.state.cur_length); return true;
-    case Event::quantize: quantize_case(c, b, operands); return true;
-    case Event::end_with_loop:
-      c.stream.state.loop_point = u16_of(operands[0], operands[1]);
-      return false;
-    case Event::call: return call_case(c, operands, next);
-    case Event::loop_open: return loop_open_case(c, b, operands);
-    case Event::loop_close: return loop_close_case(c, b);
-    case Event::value: value_case(c, b, operands); return true;
-    case Event::note_command: note_command_case(c, operands); return true;
-    case Event::brace_offset: c.stream.state.brace_offset = signed_byte(operands[0]); return true;
-    case Event::brace_open: brace_open_case(c, b); return true;
-    case Event::brace_close: write_brace_close(c); return true;
-    case Event::call_mode: call_mode_case(c, b, operands); return true;
-    case Event::tie_on:
-    case Event::tie_off:
-      // The walker always takes the tie events quickly, whatever the state: none comes here.
-      assert(false && "the tie events are taken quickly");
-      return true;
-    case Event::octave_shift: octave_shift_case(c, operands); return true;
-    case Event::skip: return true;
-  }
+bool rest_case(Converter& c) {
+  write_note(c, REST, c.stream.state.cur_length);
   return true;
+}
+
+bool brace_close_case(Converter& c) {
+  write_brace_close(c);
+  return true;
+}
+
+bool brace_offset_case(Converter& c, Bytes operands) {
+  c.stream.state.brace_offset = signed_byte(operands[0]);
+  return true;
+}
+
+bool end_with_loop_case(Converter& c, Bytes operands) {
+  c.stream.state.loop_point = u16_of(operands[0], operands[1]);
+  return false;
 }
 
 }  // namespace tobrel

@@ -39,10 +39,6 @@ struct Walk {
   // limit, since each event takes a byte.
   const std::uint8_t* bound;
   Pen pen;
-  // Where the quick cases began: each byte the cursor passes from there is an event, but for the
-  // operands of long lengths, counted apart. The record counts them all when it takes over.
-  const std::uint8_t* start;
-  std::uint32_t operand_bytes;
 };
 
 std::uint32_t offset_of(const SongFile& song, const std::uint8_t* at) {
@@ -57,8 +53,7 @@ void place(Converter& c, Walk& k, std::uint32_t at) {
   if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
   k.at = bytes + at;
   k.bound = bytes + bound;
-  k.start = k.at;
-  k.operand_bytes = 0;
+  c.stream.quick_start = at;
 }
 
 // The stream's state taken into the pen. No room at all where notes are not written at once:
@@ -99,8 +94,9 @@ Pen hold(StreamWalk& stream, const Options& options) {
 // where every store of the text could change it as far as the compiler can tell.
 [[gnu::always_inline]] inline std::uint32_t hand_over(Converter& c, const Walk& k) {
   release(c.stream, c.options, k.pen);
-  c.events += static_cast<std::uint64_t>(k.at - k.start) - k.operand_bytes;
-  return offset_of(c.song, k.at);
+  const std::uint32_t at = offset_of(c.song, k.at);
+  c.events += at - c.stream.quick_start;
+  return at;
 }
 
 // What the record checks at the bound: the event limit, the loop point's mark (before the text of
@@ -219,7 +215,8 @@ void walk_stream(Converter& c, std::uint32_t start) {
         if (k.at + 1 < k.bound && p.length != 0) {
           set_length(c.stream.state, p.length, long_length(k.at[1]));
           k.at += 2;
-          ++k.operand_bytes;
+          // The operand is no event: taken off the count, which the bytes passed make up.
+          --c.events;
           continue;
         }
       }
