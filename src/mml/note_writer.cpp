@@ -35,8 +35,10 @@ ShortText note_text(const NoteInfo& note, const LengthText& ending) {
   emit(c, t);
 }
 
+constexpr ShortText BAR_SPACE_TEXT = {{BAR_SPACE}, 1};
+
 void write_bar_space(Converter& c) {
-  emit(c, std::string_view(&BAR_SPACE, 1));
+  emit(c, BAR_SPACE_TEXT);
 }
 
 // A note's pieces, one by one, each where the line allows it: the change to its octave, its text,
