@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz/, makes the seed corpus from the songs that the
-# tests convert, and fuzzes each target for SECONDS (default 60): tobrel_fuzz, which checks the
-# converter's text, and tobrel_fuzz_api, which checks the promises of tobrel.h. Then it converts
+# tests convert and the worst songs of bench/worst/, and fuzzes each target for SECONDS (default
+# 60): tobrel_fuzz, which checks the converter's text, and tobrel_fuzz_api, which checks the
+# promises of tobrel.h. Then it converts
 # every input of the first corpus as the library does and the plain way (without the cache of
 # repeated passes and the guessed loop points) and compares, and keeps the
 # inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth).
@@ -22,7 +23,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 rm -rf "$build/seeds"
 mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-api" "$build/findings"
 TOBREL_SEED_DIR="$PWD/$build/seeds" "$build/tests/tobrel_tests" >/dev/null
-echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests"
+echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests, $(find bench/worst -type f | wc -l) from bench/worst"
 
 # A song may handle up to 2^28 events; written out as text, without replays, that is 10 s here and
 # nearly two minutes under the sanitizers, twice per input: only a run past that is a hang.
@@ -33,7 +34,7 @@ for target in tobrel_fuzz tobrel_fuzz_api; do
   echo "+ $target for $seconds s"
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=300 -max_len=4096 \
     -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
-    "$corpus" "$build/seeds"
+    "$corpus" "$build/seeds" bench/worst
 done
 
 # The shortcuts (the cache of repeated passes, the guessed loop points) must change no conversion,
@@ -45,9 +46,9 @@ compare() {
   }
 }
 export -f compare
-find "$build/corpus" "$build/corpus-api" "$build/seeds" -type f -print0 |
+find "$build/corpus" "$build/corpus-api" "$build/seeds" bench/worst -type f -print0 |
   xargs -0 -P "$(nproc)" -I{} bash -c 'compare "$@"' _ "$build" {}
-echo "plain way: $(find "$build/corpus" "$build/corpus-api" "$build/seeds" -type f | wc -l) inputs convert the same without the shortcuts"
+echo "plain way: $(find "$build/corpus" "$build/corpus-api" "$build/seeds" bench/worst -type f | wc -l) inputs convert the same without the shortcuts"
 
 # The inputs that take the longest per byte, converted as the library does: the worst songs the
 # fuzzer found, for bench/cache_worth.

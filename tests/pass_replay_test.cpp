@@ -305,10 +305,10 @@ TEST(PassReplay, APatternsPassesAreReplayedWhereverOnTheLineTheyStart) {
 }
 
 // On a line that is never wrapped a pass of a part starts further along it than every pass
-// before it, unless a line break came between them: `label` calls a note of one tick 255 times,
-// and that 17 times, each call after the break that ends the one before and at a bar position of
-// its own, so that no pass is replayed; and the same again with `leaves` copies of the note, each
-// a stream of its own.
+// before it, unless a line break came between them: `label` calls a stream of TICKS notes of one
+// tick 255 times, and that 17 times, each call after the break that ends the one before and at a
+// bar position of its own, so that no pass is replayed; and the same again with `leaves` copies of
+// that stream, each a stream of its own.
 void add_fresh_calls(Song& song, const char* label, int leaves) {
   song.label(label);
   for (int leaf = 0; leaf < leaves; ++leaf) {
@@ -317,9 +317,17 @@ void add_fresh_calls(Song& song, const char* label, int leaves) {
   song.bytes({op::END});
 }
 
-void add_ticks(Song& song, int leaves) {
+// Enough notes that a replay of their pass would pay for its lookup; 255 passes of them move the
+// bar position by 87 ticks, which comes round only after 32 calls.
+constexpr int TICKS = 41;
+// The events of a pass of ticks: the length, the notes and the terminator.
+constexpr std::uint64_t TICK_PASS = TICKS + 2;
+
+void add_ticks(Song& song, int leaves, int notes = TICKS) {
   for (int leaf = 0; leaf < leaves; ++leaf) {
-    song.label("tick" + std::to_string(leaf)).bytes({1, note(60), op::END});
+    song.label("tick" + std::to_string(leaf)).bytes({1});
+    for (int k = 0; k < notes; ++k) song.bytes({note(60)});
+    song.bytes({op::END});
   }
 }
 
@@ -338,10 +346,17 @@ std::string walk_part(const std::vector<std::uint8_t>& image, const Song& song, 
   return f.text();
 }
 
-// After so many passes that are not replayed, the stream pauses the cache, and its lookups stay a
-// small share of the passes. An early replay, here the second of two calls of an empty stream,
-// saves too little to change that; and the next stream starts afresh.
-TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
+// The most passes the guard lets the cache look up and remember, all of them missed, while
+// `events` are handled, starting from `credit`.
+std::size_t most_remembered(std::int64_t credit, std::uint64_t events) {
+  const std::int64_t earned = static_cast<std::int64_t>(events / EARNING_SHARE);
+  return static_cast<std::size_t>((credit + earned) / (LOOKUP_COST + ADD_COST)) + 1;
+}
+
+// Passes that are not replayed are looked up only as far as the credit and the events handled pay
+// for them: the first credit, then a share of the walk. An early replay, here the second of two
+// calls of an empty stream, saves too little to change that.
+TEST(PassReplay, PassesThatNeverComeAgainAreLookedUpOnlySoOften) {
   Song song;
   add_fresh_calls(song, "line", 1);
   song.label("replayed").call("empty", 2);
@@ -349,16 +364,46 @@ TEST(PassReplay, PassesThatNeverComeAgainAreRememberedOnlySoLong) {
   add_ticks(song, 1);
   song.label("empty").bytes({op::END});
   const std::vector<std::uint8_t> image = song.build();
-  const auto remembered = [&image, &song](const char* stream) {
+  for (const char* stream : {"line", "replayed"}) {
     PassCache cache;
     EXPECT_EQ(walk_part(image, song, stream, true, &cache), walk_part(image, song, stream, false));
-    return pass_cache_size(cache);
-  };
-  const std::size_t line = remembered("line");
-  EXPECT_GE(line, MAX_PASSES_UNREPLAYED);
-  EXPECT_LT(line, MAX_PASSES_UNREPLAYED * 5 / 4);
-  EXPECT_LE(remembered("replayed"), line + 1);
-  EXPECT_EQ(remembered("line"), line);
+    const std::uint64_t events = 17 * 255 * TICK_PASS + 17;
+    EXPECT_GE(pass_cache_size(cache), static_cast<std::size_t>(FIRST_PASSES)) << stream;
+    EXPECT_LE(pass_cache_size(cache), most_remembered(FIRST_CREDIT, events + 4)) << stream;
+  }
+}
+
+// A replay of a pass of one note would save less than its lookup costs: of such passes, only the
+// first of each call is looked up.
+TEST(PassReplay, ShortPassesAreNotLookedUp) {
+  Song song;
+  add_fresh_calls(song, "line", 1);
+  add_ticks(song, 1, 1);
+  const std::vector<std::uint8_t> image = song.build();
+  PassCache cache;
+  EXPECT_EQ(walk_part(image, song, "line", true, &cache), walk_part(image, song, "line", false));
+  EXPECT_LE(pass_cache_size(cache), 17U + 1U);
+}
+
+// The guard is the song's: a stream that follows one of passes never replayed gets no credit of
+// its own, only its share of its events. So thousands of short streams cost little more than their
+// walk.
+TEST(PassReplay, TheNextStreamInheritsTheCredit) {
+  Song song;
+  add_fresh_calls(song, "line", 1);
+  add_ticks(song, 1);
+  const std::vector<std::uint8_t> image = song.build();
+  StreamFixture f(0, UNWRAPPED);
+  f.c.song.image = image;
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
+  const std::int64_t credit = f.c.stream.passes.credit;
+  EXPECT_LT(credit, LOOKUP_COST + ADD_COST);
+  reset_stream(f.c.stream);
+  EXPECT_EQ(f.c.stream.passes.credit, credit);
+  const std::uint64_t events = f.c.events;
+  walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
+  EXPECT_EQ(f.c.fault.what, nullptr);
+  EXPECT_LE(pass_cache_size(f.c.stream.passes), most_remembered(credit, f.c.events - events + 4));
 }
 
 // A stream that calls `first` and then `second`, walked as a part whose lines are never wrapped:
@@ -379,23 +424,26 @@ PassCache cache_after_calls(const char* first, const char* second) {
   return cache;
 }
 
-// After the pause that fresh passes bring, the cache tries again, and passes that come again from
-// then on are replayed: here passes of 255 empty passes, which leave the line as it was. Without
-// the cache the stream walks 255 times 255 times 255 passes; with it, a few thousand.
-TEST(PassReplay, PassesThatComeAgainAfterAPauseAreReplayed) {
+// After fresh passes have spent the credit, the events walked pay for a lookup now and then, and
+// passes that come again from then on are replayed: here passes of 255 empty passes, which leave
+// the line as it was. Without the cache the stream walks 255 times 255 times 255 passes; with it,
+// a few thousand.
+TEST(PassReplay, PassesThatComeAgainAfterFreshOnesAreReplayed) {
   const PassCache cache = cache_after_calls("fresh", "deep");
-  EXPECT_EQ(cache.paused, 0U) << "the cache is in use at the end";
-  EXPECT_GT(cache.credit, FIRST_CREDIT) << "replays have paid for its lookups";
+  EXPECT_EQ(cache.credit, MAX_CREDIT) << "replays have paid for its lookups";
 }
 
 // Only recent passes count: passes that replayed well long ago leave the credit no higher than
-// its ceiling, so the fresh passes that follow them still pause the cache soon. Here the replays
+// its ceiling, so the fresh passes that follow them are soon looked up no more. Here the replays
 // of the first call save tens of millions of events, far more than the fresh passes of the
 // second would ever cost in lookups.
 TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
   const PassCache cache = cache_after_calls("deep", "fresh");
   EXPECT_LE(cache.credit, MAX_CREDIT);
-  EXPECT_GT(cache.next_pause, FIRST_PAUSE) << "the fresh passes paused the cache";
+  // Six leaves, 17 calls of each.
+  const std::uint64_t fresh_events = 6 * 17 * (255 * TICK_PASS + 1);
+  // And the few passes of the first call.
+  EXPECT_LE(pass_cache_size(cache), most_remembered(MAX_CREDIT, fresh_events + 8) + 16);
 }
 
 }  // namespace

@@ -42,9 +42,6 @@ void pass_cache_clear(PassCache& cache) {
   // are not: clear() zeroes all of them, and after one stream that filled the cache every later
   // walk would pay for them.
   constexpr std::size_t KEPT_BUCKETS = 64;
-  cache.credit = FIRST_CREDIT;
-  cache.paused = 0;
-  cache.next_pause = FIRST_PAUSE;
   cache.few.clear();
   if (cache.many.bucket_count() <= KEPT_BUCKETS) {
     cache.many.clear();

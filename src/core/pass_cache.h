@@ -41,13 +41,20 @@ struct PassResult {
   std::uint64_t events;  // events of the pass, the closing terminator not counted
 };
 
+// The events of the pass before, where a pass is the first of its call.
+inline constexpr std::uint64_t NO_PASS_BEFORE = UINT64_MAX;
+
 struct OpenPass {
   PassKey start;
   std::size_t text_start;
-  std::uint64_t events;
+  std::uint64_t events;  // the song's events when the pass began
   // Whether the cache holds a pass from the same start: one replayed, or one that could not be
-  // because the text or the events would pass their limits. Either way it is not added again.
+  // because the text or the events would pass their limits; or whether it was not looked up.
+  // Either way it is not added.
   bool known;
+  // The events of the call's pass before this one, which tell what a replay of this one would
+  // likely save.
+  std::uint64_t events_before = NO_PASS_BEFORE;
 };
 
 struct RememberedPass {
@@ -60,31 +67,34 @@ struct RememberedPass {
 // into the table.
 inline constexpr std::size_t FEW_PASSES = 8;
 
-// The guard of the cache: a lookup costs about as much as walking LOOKUP_COST events, and a
-// replay saves the walk of the pass's events. A stream starts with the credit of
-// MAX_PASSES_UNREPLAYED lookups; replays add what they save, up to MAX_CREDIT, so that the credit
-// tells of recent passes only. When it is spent, as in a stream whose passes start from states that
-// do not come again (the ever longer line of a pattern, which is never wrapped), the next passes
-// are walked without the cache, a pause that doubles each time up to MAX_PAUSE; then PROBE_CREDIT
-// tries the cache again. So the cache never costs much more than the walk, and a stream whose
-// passes come again later still finds them replayed.
-inline constexpr std::int64_t LOOKUP_COST = 8;
-inline constexpr std::size_t MAX_PASSES_UNREPLAYED = std::size_t{1} << 12;
-inline constexpr std::int64_t FIRST_CREDIT = std::int64_t{MAX_PASSES_UNREPLAYED} * LOOKUP_COST;
-inline constexpr std::int64_t MAX_CREDIT = 4 * FIRST_CREDIT;
-inline constexpr std::int64_t PROBE_CREDIT = 256 * LOOKUP_COST;
-inline constexpr std::uint64_t FIRST_PAUSE = std::uint64_t{1} << 14;
-inline constexpr std::uint64_t MAX_PAUSE = std::uint64_t{1} << 20;
+// The guard of the cache, in the cost of walking one of the cheapest events: a lookup costs
+// LOOKUP_COST, and remembering a pass ADD_COST more (its entry, allocated and later released); a
+// replay saves the walk of the pass's events. The guard is the song's, not each stream's, so that
+// many streams cannot each spend a credit of their own. The song starts with the credit of
+// FIRST_PASSES passes looked up and remembered; every EARNING_SHARE events handled add one, and
+// replays add what they save, up to MAX_CREDIT, so that the credit tells of recent passes only.
+// A pass is looked up only while the credit pays for it: where passes start from states that do
+// not come again (the ever longer line of a part whose lines are never wrapped), lookups become as
+// rare as the events handled pay for. So the cache never costs more than the walk and a share of
+// it beyond the first credit, and passes that come again later are still replayed. A pass is not
+// looked up at all where the call's pass before it was too short for a replay to save what the
+// lookup costs, so that the credit goes to the passes that can repay it.
+inline constexpr std::int64_t LOOKUP_COST = 32;
+inline constexpr std::int64_t ADD_COST = 96;
+inline constexpr std::int64_t FIRST_PASSES = 64;
+inline constexpr std::int64_t FIRST_CREDIT = FIRST_PASSES * (LOOKUP_COST + ADD_COST);
+inline constexpr std::uint64_t EARNING_SHARE = 16;
+inline constexpr std::int64_t MAX_CREDIT = std::int64_t{1} << 17;
 
 struct PassCache {
   std::vector<RememberedPass> few;
   std::unordered_map<PassKey, PassResult, PassKeyHash> many;
   std::array<OpenPass, MAX_FRAMES> open{};  // the pass running in each frame of the stack
-  // The cache's worth on recent passes, in events: what its replays saved the walk, less what its
-  // lookups cost.
+  // The cache's worth on the song's recent passes, in events: its share of the events handled
+  // and what its replays saved the walk, less what its lookups and the passes it remembered cost.
   std::int64_t credit = FIRST_CREDIT;
-  std::uint64_t paused = 0;                // passes still to walk without the cache
-  std::uint64_t next_pause = FIRST_PAUSE;  // the length of the next pause
+  std::uint64_t events_shared = 0;  // the song's events of which the credit has had its share
+  std::uint64_t next_lookup = 0;    // the song's events before which it cannot pay for a lookup
 };
 
 inline std::size_t pass_cache_size(const PassCache& cache) {
@@ -95,6 +105,7 @@ inline std::size_t pass_cache_size(const PassCache& cache) {
 const PassResult* pass_cache_find(const PassCache& cache, const PassKey& start);
 // Remembers a pass from a start the cache does not hold yet.
 void pass_cache_add(PassCache& cache, const PassKey& start, const PassResult& result);
+// Forgets the passes, and keeps the guard for the next stream.
 void pass_cache_clear(PassCache& cache);
 
 }  // namespace tobrel

@@ -25,19 +25,30 @@ PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
   return key;
 }
 
-// Whether the pass now beginning is looked up: not while the cache pauses, and not once its
-// credit is spent, which starts the next pause.
-bool look_up(PassCache& cache) {
-  if (cache.paused > 0) {
-    --cache.paused;
+// Whether the pass now beginning is looked up: only when the credit, with its share of the
+// events handled since it last had it, pays for a lookup that misses. Until the events handled
+// can pay for one, a pass is turned away at the first test. The song's count of events goes back
+// when a part is walked again; the walk that follows earns anew, as it costs anew.
+bool look_up(PassCache& cache, std::uint64_t events) {
+  if (events >= cache.events_shared && events < cache.next_lookup) return false;
+  if (events < cache.events_shared) cache.events_shared = events;
+  const std::uint64_t shares = (events - cache.events_shared) / EARNING_SHARE;
+  cache.events_shared += shares * EARNING_SHARE;
+  cache.credit = std::min(cache.credit + static_cast<std::int64_t>(shares), MAX_CREDIT);
+  const std::int64_t missing = LOOKUP_COST + ADD_COST - cache.credit;
+  if (missing > 0) {
+    cache.next_lookup = cache.events_shared + static_cast<std::uint64_t>(missing) * EARNING_SHARE;
     return false;
   }
   cache.credit -= LOOKUP_COST;
-  if (cache.credit >= 0) return true;
-  cache.paused = cache.next_pause;
-  cache.next_pause = std::min(2 * cache.next_pause, MAX_PAUSE);
-  cache.credit = PROBE_CREDIT;
-  return false;
+  return true;
+}
+
+// Whether a replay of the pass would likely save more than its lookup costs: a call's passes are
+// mostly alike, so the pass before tells. The first pass of a call is looked up.
+bool worth_looking_up(const OpenPass& open) {
+  return open.events_before == NO_PASS_BEFORE ||
+         open.events_before + 1 >= static_cast<std::uint64_t>(LOOKUP_COST);
 }
 
 }  // namespace
@@ -45,12 +56,15 @@ bool look_up(PassCache& cache) {
 void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (!c.shortcuts.replay_passes) return;
   OpenPass& open = c.stream.passes.open[static_cast<std::size_t>(c.stream.stack_depth - 1)];
-  if (!look_up(c.stream.passes)) {
+  open.events = c.events;
+  if (!worth_looking_up(open) || !look_up(c.stream.passes, c.events)) {
     // Not remembered at its end either: the cache did not see where it began.
     open.known = true;
     return;
   }
-  open = OpenPass{pass_key(c.stream, cursor), buffer_size(c.stream.text), c.events, false};
+  open.start = pass_key(c.stream, cursor);
+  open.text_start = buffer_size(c.stream.text);
+  open.known = false;
   const PassResult* found = pass_cache_find(c.stream.passes, open.start);
   if (found == nullptr) return;
   open.known = true;
@@ -71,12 +85,16 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
 
 void end_pass(Converter& c, std::uint32_t at) {
   if (!c.shortcuts.replay_passes) return;
-  const OpenPass& open = c.stream.passes.open[static_cast<std::size_t>(c.stream.stack_depth - 1)];
+  const auto depth = static_cast<std::size_t>(c.stream.stack_depth - 1);
+  OpenPass& open = c.stream.passes.open[depth];
+  const std::uint64_t events = c.events - open.events - 1;
+  // After the call's last pass, the next pass in this frame is the first of another call.
+  open.events_before = c.stream.loop_stack[depth].count == 1 ? NO_PASS_BEFORE : events;
   if (open.known || pass_cache_size(c.stream.passes) >= MAX_REMEMBERED_PASSES) return;
-  pass_cache_add(
-      c.stream.passes, open.start,
-      PassResult{c.stream.state, at, open.text_start, buffer_size(c.stream.text) - open.text_start,
-                 c.events - open.events - 1});
+  c.stream.passes.credit -= ADD_COST;
+  pass_cache_add(c.stream.passes, open.start,
+                 PassResult{c.stream.state, at, open.text_start,
+                            buffer_size(c.stream.text) - open.text_start, events});
 }
 
 }  // namespace tobrel
