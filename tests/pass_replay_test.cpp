@@ -367,7 +367,7 @@ TEST(PassReplay, PassesThatNeverComeAgainAreLookedUpOnlySoOften) {
   for (const char* stream : {"line", "replayed"}) {
     PassCache cache;
     EXPECT_EQ(walk_part(image, song, stream, true, &cache), walk_part(image, song, stream, false));
-    const std::uint64_t events = 17 * 255 * TICK_PASS + 17;
+    const std::uint64_t events = std::uint64_t{17} * 255 * TICK_PASS + 17;
     EXPECT_GE(pass_cache_size(cache), static_cast<std::size_t>(FIRST_PASSES)) << stream;
     EXPECT_LE(pass_cache_size(cache), most_remembered(FIRST_CREDIT, events + 4)) << stream;
   }
@@ -441,7 +441,7 @@ TEST(PassReplay, OldReplaysDoNotPayForNewLookups) {
   const PassCache cache = cache_after_calls("deep", "fresh");
   EXPECT_LE(cache.credit, MAX_CREDIT);
   // Six leaves, 17 calls of each.
-  const std::uint64_t fresh_events = 6 * 17 * (255 * TICK_PASS + 1);
+  const std::uint64_t fresh_events = std::uint64_t{6} * 17 * (255 * TICK_PASS + 1);
   // And the few passes of the first call.
   EXPECT_LE(pass_cache_size(cache), most_remembered(MAX_CREDIT, fresh_events + 8) + 16);
 }
