@@ -90,6 +90,8 @@ try {
   // A page of the site, watched for errors and for requests off its origin.
   async function openPage(viewport) {
     const opened = await browser.newPage();
+    // CI builds beside this test: on a loaded machine a step may take longer than the default.
+    opened.setDefaultTimeout(120_000);
     await opened.setViewport(viewport);
     opened.on('console', (message) => {
       if (message.type() === 'error') problems.push(`console: ${message.text()}`);
