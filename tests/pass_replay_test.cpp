@@ -406,6 +406,24 @@ TEST(PassReplay, TheNextStreamInheritsTheCredit) {
   EXPECT_LE(pass_cache_size(f.c.stream.passes), most_remembered(credit, f.c.events - events + 4));
 }
 
+// A pass is looked up only when the credit pays for all that a miss costs, its lookup and its
+// entry: one unit short, the first pass of a stream's first call is walked and not remembered.
+TEST(PassReplay, APassIsLookedUpOnlyWhenTheCreditPaysForAMiss) {
+  Song song;
+  song.label("line").call("leaf", 1).bytes({op::END});
+  song.label("leaf").bytes({note(60), op::END});
+  const std::vector<std::uint8_t> image = song.build();
+  for (const std::int64_t credit : {LOOKUP_COST + ADD_COST - 1, LOOKUP_COST + ADD_COST}) {
+    StreamFixture f(0, UNWRAPPED);
+    f.c.song.image = image;
+    f.c.stream.passes.credit = credit;
+    walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
+    EXPECT_EQ(f.c.fault.what, nullptr);
+    EXPECT_EQ(pass_cache_size(f.c.stream.passes), credit < LOOKUP_COST + ADD_COST ? 0U : 1U)
+        << "credit " << credit;
+  }
+}
+
 // A stream that calls `first` and then `second`, walked as a part whose lines are never wrapped:
 // "fresh" is passes of a note, none replayed, and "deep" three levels of 255 passes over an empty
 // stream, which come again. Returns the cache as the walk leaves it.
