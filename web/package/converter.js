@@ -32,6 +32,7 @@ const VIEW_PARTS = {
     getter(DataView.prototype, 'byteLength')],
 };
 const typedArrayTag = getter(TypedArray, Symbol.toStringTag);
+const typedArrayKeys = TypedArray.keys;
 const arrayBufferLength = getter(ArrayBuffer.prototype, 'byteLength');
 const isView = ArrayBuffer.isView;
 const isArray = Array.isArray;
@@ -47,15 +48,21 @@ function cString(heap, at, limit) {
 }
 
 // The buffer, offset and length of the song, or a TypeError for anything that is not an
-// ArrayBuffer or a view of one. Runs none of the caller's code.
+// ArrayBuffer or a view of one, or for a view that has lost its bytes. Runs none of the caller's
+// code.
 function songParts(song) {
   if (isView(song)) {
-    const parts = apply(typedArrayTag, song, []) === undefined ? VIEW_PARTS.data : VIEW_PARTS.typed;
+    const typed = apply(typedArrayTag, song, []) !== undefined;
+    const [buffer, offset, length] = typed ? VIEW_PARTS.typed : VIEW_PARTS.data;
+    const parts = apply(buffer, song, []);
     try {
-      return parts.map((part) => apply(part, song, []));
+      // A typed array whose buffer is detached, or was shrunk below its end, reads as empty;
+      // its iterator refuses it, as a DataView's own accessors refuse such a view.
+      if (typed) apply(typedArrayKeys, song, []);
+      return [parts, apply(offset, song, []), apply(length, song, [])];
     } catch {
-      // A DataView's accessors fail once its buffer is detached.
-      throw detached();
+      throw isDetached(parts) ? detached() : new TypeError('tobrel: the song\'s view lies ' +
+          'outside its buffer, which was resized to fewer bytes than the view covers');
     }
   }
   try {
@@ -63,6 +70,16 @@ function songParts(song) {
   } catch {
     throw new TypeError('tobrel: the song must be a Uint8Array, an ArrayBuffer or an ' +
         'ArrayBufferView');
+  }
+}
+
+// A detached buffer, unlike one that merely shrank, can make no view at all.
+function isDetached(buffer) {
+  try {
+    new Bytes(buffer);
+    return false;
+  } catch {
+    return true;
   }
 }
 

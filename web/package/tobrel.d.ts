@@ -62,8 +62,8 @@ export type Result = Converted | Malformed | NoMemory | TextLimit;
 export type Song = ArrayBuffer | ArrayBufferView;
 
 /** Converts a song. Null or undefined options are the defaults. Throws a TypeError when `song`
- * is none of Song's kinds or its buffer is detached, when `options` is not an object (an array
- * neither), or when an option is unknown, of the wrong type or out of its range. */
+ * is none of Song's kinds, or a view whose buffer is detached or was resized to end before the
+ * view does, when `options` is not an object (an array neither), or when an option is unknown, of the wrong type or out of its range. */
 export function convert(song: Song, options?: Options | null): Result;
 
 /** The version of the converter inside, "MAJOR.MINOR.PATCH". */

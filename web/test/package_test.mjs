@@ -203,15 +203,38 @@ function detachedBuffer(size) {
   return buffer;
 }
 
-test('a detached buffer throws the package\'s TypeError', () => {
-  const buffer = detachedBuffer(16);
-  const view = new Uint8Array(16);
-  const data = new DataView(new ArrayBuffer(16));
-  structuredClone(view.buffer, {transfer: [view.buffer]});
-  structuredClone(data.buffer, {transfer: [data.buffer]});
-  for (const song of [buffer, view, data]) {
-    assert.throws(() => convert(song), {name: 'TypeError', message: /^tobrel: /},
-        Object.prototype.toString.call(song));
+// A resizable buffer of SIZE bytes that a view of VIEW_SIZE bytes at OFFSET covers, then shrunk to
+// KEPT bytes: the view lies out of its bounds from then on.
+function shrunkView(View, offset, viewSize, kept) {
+  const buffer = new ArrayBuffer(offset + (viewSize ?? 4), {maxByteLength: 64});
+  const view = viewSize === undefined ? new View(buffer, offset) :
+    new View(buffer, offset, viewSize / (View.BYTES_PER_ELEMENT ?? 1));
+  buffer.resize(kept);
+  return view;
+}
+
+test('a view without its bytes throws a TypeError that says why', () => {
+  const detachedView = (View) => {
+    const view = new View(new ArrayBuffer(16));
+    structuredClone(view.buffer, {transfer: [view.buffer]});
+    return view;
+  };
+  const DETACHED = /^tobrel: the song's buffer is detached$/;
+  const OUTSIDE = /^tobrel: the song's view lies outside its buffer, which was resized/;
+  const cases = [
+    ['a detached ArrayBuffer', () => detachedBuffer(16), DETACHED],
+    ['a Uint8Array of a detached buffer', () => detachedView(Uint8Array), DETACHED],
+    ['a DataView of a detached buffer', () => detachedView(DataView), DETACHED],
+    ['a Uint8Array past its shrunk buffer', () => shrunkView(Uint8Array, 0, 16, 8), OUTSIDE],
+    ['a Uint16Array past its shrunk buffer', () => shrunkView(Uint16Array, 4, 8, 6), OUTSIDE],
+    ['a DataView past its shrunk buffer', () => shrunkView(DataView, 4, 8, 11), OUTSIDE],
+    ['a Uint8Array that follows the buffer, left past its end',
+      () => shrunkView(Uint8Array, 8, undefined, 4), OUTSIDE],
+    ['a DataView that follows the buffer, left past its end',
+      () => shrunkView(DataView, 8, undefined, 4), OUTSIDE],
+  ];
+  for (const [name, make, message] of cases) {
+    assert.throws(() => convert(make()), {name: 'TypeError', message}, name);
   }
   // Detached by an option's getter, after the song was looked at.
   const later = new Uint8Array(readFileSync(env.TOBREL_DEMO));
@@ -219,7 +242,20 @@ test('a detached buffer throws the package\'s TypeError', () => {
     structuredClone(later.buffer, {transfer: [later.buffer]});
     return 40;
   }};
-  assert.throws(() => convert(later, options), {name: 'TypeError', message: /^tobrel: /});
+  assert.throws(() => convert(later, options), {name: 'TypeError', message: DETACHED});
+});
+
+test('a view of a resizable buffer converts the bytes it covers now', () => {
+  const demo = readFileSync(env.TOBREL_DEMO);
+  const buffer = new ArrayBuffer(8, {maxByteLength: demo.length + 8});
+  const following = new Uint8Array(buffer, 4);
+  const fixed = new DataView(buffer, 4, 4);
+  buffer.resize(demo.length + 4);
+  following.set(demo);
+  assertLikeProgram(convert(following), env.TOBREL_DEMO, undefined);
+  const path = join(env.TOBREL_WORK, 'demo-head.zek');
+  writeFileSync(path, demo.subarray(0, 4));
+  assertLikeProgram(convert(fixed), path, undefined);
 });
 
 // A song whose title looks like a secret, at the offset where the short song below, of 8 bytes,
