@@ -1,6 +1,7 @@
 // In-process throughput through the library's public interface: each benchmark song converted
-// into memory again and again, beside a memcpy of the same text, the floor for writing it.
-// Both report bytes of text per second.
+// into memory again and again, into a fresh block each time (convert) and into one block kept
+// from call to call (kept), beside a memcpy of the same text, the floor for writing it. All
+// report bytes of text per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -40,6 +41,20 @@ void convert(benchmark::State& state, const std::vector<std::uint8_t>& song) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+void kept(benchmark::State& state, const std::vector<std::uint8_t>& song) {
+  const std::size_t bytes = text_of(song).size();
+  tobrel_text text{};
+  text.size = sizeof text;
+  for (auto _ : state) {
+    if (tobrel_convert_into(song.data(), song.size(), nullptr, &text, nullptr) != TOBREL_OK) {
+      state.SkipWithError("the song does not convert");
+    }
+    benchmark::DoNotOptimize(text.data);
+  }
+  tobrel_free(text.data);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void copy(benchmark::State& state, const std::vector<std::uint8_t>& song) {
   const std::string text = text_of(song);
   std::vector<char> into(text.size());
@@ -55,10 +70,13 @@ const std::vector<std::uint8_t> HEAVY = heavy_song();
 const std::vector<std::uint8_t> WIDE = wide_song();
 
 BENCHMARK_CAPTURE(convert, typical, TYPICAL);
+BENCHMARK_CAPTURE(kept, typical, TYPICAL);
 BENCHMARK_CAPTURE(copy, typical, TYPICAL);
 BENCHMARK_CAPTURE(convert, heavy, HEAVY)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(kept, heavy, HEAVY)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(copy, heavy, HEAVY)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert, wide, WIDE);
+BENCHMARK_CAPTURE(kept, wide, WIDE);
 BENCHMARK_CAPTURE(copy, wide, WIDE);
 
 }  // namespace

@@ -50,6 +50,9 @@ TEST(ApiRecords, TheLayoutIsTheOneCallersAreCompiledWith) {
   static_assert(offsetof(tobrel_fault, size) == 0 && offsetof(tobrel_fault, what) == 4 &&
                 offsetof(tobrel_fault, where) == 68 && offsetof(tobrel_fault, offset) == 132 &&
                 offsetof(tobrel_fault, message) == 136 && sizeof(tobrel_fault) == FAULT_SIZE);
+  static_assert(sizeof(void*) != 8 ||
+                (offsetof(tobrel_text, data) == 8 && offsetof(tobrel_text, capacity) == 16 &&
+                 offsetof(tobrel_text, length) == 24 && sizeof(tobrel_text) == 32));
 }
 
 // Options too short, too long, or never set up by tobrel_default_options (a record cleared, left

@@ -61,8 +61,9 @@ TOBREL_API const char* tobrel_status_text(tobrel_status status);
  * breaking the programs compiled before: a caller sets `size` to the sizeof of the record as its
  * header declared it, and the library reads (or writes) no byte past that size. Fields that a
  * caller's record is too short to hold, because they came in a later version than the caller's
- * header, take their defaults. A size smaller than that of the 2.0 record, or larger than the
- * library's own record, is TOBREL_BAD_ARGUMENT: it catches a record that was never set up.
+ * header, take their defaults. A size smaller than that of the record as it first came (in 2.0
+ * for the options and the fault), or larger than the library's own record, is
+ * TOBREL_BAD_ARGUMENT: it catches a record that was never set up.
  *
  * Programs compiled against 1.x, whose records had no size, are kept off this library by its
  * SONAME, libtobrel.so.2: they go on running with libtobrel.so.1 where that is installed, and
@@ -132,8 +133,34 @@ TOBREL_API tobrel_status tobrel_convert_to_memory(const unsigned char* song, siz
                                                   const tobrel_options* options, char** text,
                                                   size_t* text_size, tobrel_fault* fault);
 
-/* Releases a text returned by tobrel_convert_to_memory. Does nothing when `text` is null. */
+/* Releases a text returned by tobrel_convert_to_memory, or the block of a tobrel_text. Does
+ * nothing when `text` is null. */
 TOBREL_API void tobrel_free(char* text);
+
+/* A block that the caller keeps from one conversion to the next, so that converting again takes
+ * no fresh memory for the text. Set it up empty, `size` sizeof(tobrel_text) and the rest zero,
+ * and pass it to tobrel_convert_into again and again: the library grows the block only when a
+ * text needs more than `capacity` bytes, and never releases it. A grown block takes the old one's
+ * place in the record; the caller releases the last one with tobrel_free when done with it. */
+typedef struct tobrel_text {
+  uint32_t size;   /* set by the caller to sizeof(tobrel_text) */
+  char* data;      /* the block, or null: one that this library allocated, never the caller */
+  size_t capacity; /* the bytes at `data`; 0 when `data` is null */
+  size_t length;   /* set by the call: the size of the text at `data`, without its closing zero */
+} tobrel_text;     /* offsets: data 8, capacity 16, length 24, sizeof 32 on x86_64; data 4,
+                      capacity 8, length 12, sizeof 16 on wasm32 */
+
+/* Converts like tobrel_convert_to_memory, into the caller's block `text`. The text may hold the
+ * byte 0; a zero byte follows it at data[length], not counted in `length`. The block holds the
+ * text after TOBREL_OK, TOBREL_MALFORMED (the text before the fault) and TOBREL_TEXT_LIMIT (the
+ * first max_text bytes of the text).
+ * On TOBREL_NO_MEMORY `length` is 0; `data` and `capacity` name the block as it was or as far
+ * as it grew, which is still the caller's, to pass again or to release.
+ * Returns TOBREL_BAD_ARGUMENT, writing nothing, when `text` is null, its `size` is wrong,
+ * `data` is null with a `capacity` above 0, or an argument is wrong as for tobrel_convert. */
+TOBREL_API tobrel_status tobrel_convert_into(const unsigned char* song, size_t size,
+                                             const tobrel_options* options, tobrel_text* text,
+                                             tobrel_fault* fault);
 
 #ifdef __cplusplus
 }

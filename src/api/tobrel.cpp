@@ -22,6 +22,8 @@ using tobrel::Status;
 // The records of the 2.0 header end with these fields: a caller's record is no shorter.
 constexpr std::size_t OPTIONS_2_0 = offsetof(tobrel_options, max_text) + sizeof(std::uint64_t);
 constexpr std::size_t FAULT_2_0 = offsetof(tobrel_fault, message) + sizeof(tobrel_fault::message);
+// The kept text's record as it first came.
+constexpr std::size_t TEXT_FIRST = offsetof(tobrel_text, length) + sizeof(std::size_t);
 
 // Copies `text` into a fixed field, cut to fit, zero-terminated.
 template <std::size_t N>
@@ -62,26 +64,31 @@ tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_
   }
 }
 
-// The text of tobrel_convert_to_memory, grown as it comes.
-struct Block {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-};
+// The first block a text takes: a page, more than most songs' texts.
+constexpr std::size_t FIRST_BLOCK = 4096;
 
-// Returns nonzero, stopping the conversion, when memory runs out.
-int append_to_block(void* context, const char* bytes, std::size_t size) {
-  Block& block = *static_cast<Block*>(context);
-  if (block.capacity - block.size < size) {
-    std::size_t capacity = std::max<std::size_t>(block.capacity, 4096);
-    while (capacity - block.size < size) capacity *= 2;
-    char* grown = static_cast<char*>(std::realloc(block.data, capacity));
-    if (grown == nullptr) return 1;
-    block.data = grown;
-    block.capacity = capacity;
-  }
-  std::memcpy(block.data + block.size, bytes, size);
-  block.size += size;
+// Room in the block for `extra` more bytes of text, grown by doubling so that a long text is
+// moved only a few times. Returns false, the block unchanged, when memory runs out.
+bool reserve_text(tobrel_text& text, std::size_t extra) {
+  if (extra <= text.capacity - text.length) return true;
+  if (extra > SIZE_MAX - text.length) return false;
+  const std::size_t needed = text.length + extra;
+  std::size_t capacity = std::max(text.capacity, FIRST_BLOCK);
+  while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
+  char* grown = static_cast<char*>(std::realloc(text.data, capacity));
+  if (grown == nullptr) return false;
+  text.data = grown;
+  text.capacity = capacity;
+  return true;
+}
+
+// The write function of tobrel_convert_into. Returns nonzero, stopping the conversion, when
+// memory runs out.
+int append_to_text(void* context, const char* bytes, std::size_t size) {
+  tobrel_text& text = *static_cast<tobrel_text*>(context);
+  if (!reserve_text(text, size)) return 1;
+  std::memcpy(text.data + text.length, bytes, size);
+  text.length += size;
   return 0;
 }
 
@@ -144,19 +151,34 @@ tobrel_status tobrel_convert_to_memory(const unsigned char* song, size_t size,
   if (text == nullptr || text_size == nullptr) return TOBREL_BAD_ARGUMENT;
   *text = nullptr;
   *text_size = 0;
-  Block block;
-  const tobrel_status status = tobrel_convert(song, size, options, append_to_block, &block, fault);
-  if (status == TOBREL_BAD_ARGUMENT) return status;
-  // Memory ran out in the conversion, or in append_to_block, the only one to stop it: no text. The
-  // closing zero is not counted in the size.
-  if (status == TOBREL_NO_MEMORY || status == TOBREL_STOPPED ||
-      append_to_block(&block, "", 1) != 0) {
-    std::free(block.data);
-    return TOBREL_NO_MEMORY;
-  }
+  tobrel_text block{};
+  block.size = sizeof block;
+  const tobrel_status status = tobrel_convert_into(song, size, options, &block, fault);
+  if (status == TOBREL_NO_MEMORY) tobrel_free(block.data);
+  if (status == TOBREL_NO_MEMORY || status == TOBREL_BAD_ARGUMENT) return status;
   *text = block.data;
-  *text_size = block.size - 1;
+  *text_size = block.length;
   return status;
+}
+
+tobrel_status tobrel_convert_into(const unsigned char* song, size_t size,
+                                  const tobrel_options* options, tobrel_text* text,
+                                  tobrel_fault* fault) {
+  tobrel_text kept{};
+  if (text == nullptr || !tobrel::read_record(text, TEXT_FIRST, kept) ||
+      (kept.data == nullptr && kept.capacity > 0)) {
+    return TOBREL_BAD_ARGUMENT;
+  }
+  kept.length = 0;
+  const tobrel_status status = tobrel_convert(song, size, options, append_to_text, &kept, fault);
+  if (status == TOBREL_BAD_ARGUMENT) return status;
+  // Memory ran out in the conversion, or in append_to_text, the only one to stop it: no text. The
+  // closing zero is not counted in the length.
+  const bool whole =
+      status != TOBREL_NO_MEMORY && status != TOBREL_STOPPED && append_to_text(&kept, "", 1) == 0;
+  kept.length = whole ? kept.length - 1 : 0;
+  tobrel::write_record(text, kept);
+  return whole ? status : TOBREL_NO_MEMORY;
 }
 
 void tobrel_free(char* text) {
