@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -331,6 +333,52 @@ TEST(CommandLine, SongFromAPipeIsLoadedWhole) {
   const ProgramRun run = run_program({"song.pipe"});
   writer.join();
   expect_loaded_whole(run, entries);
+}
+
+// The most that a pipe may hold here.
+constexpr int PIPE_ROOM = 1 << 20;
+
+// Writes lines of "y" into the named pipe, as `yes` does, until `stop` is set; counts the bytes.
+void feed_pipe_without_end(const std::string& pipe, const std::atomic<bool>& stop,
+                           std::atomic<std::size_t>& written) {
+  const int fd = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  fcntl(fd, F_SETPIPE_SZ, PIPE_ROOM);  // fewer turns; the pipe keeps its room where it may not
+  std::string lines;
+  for (int i = 0; i < PIPE_ROOM / 2; ++i) lines += "y\n";
+  while (!stop) {
+    const ssize_t n = write(fd, lines.data(), lines.size());
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else {
+      pollfd wait{fd, POLLOUT, 0};
+      poll(&wait, 1, 10);
+    }
+  }
+  close(fd);
+}
+
+// An input that never ends is read up to the limit of 2 GiB and one byte, and no further: the
+// program holds little more than those bytes, never a second buffer of that size.
+TEST(CommandLine, InputWithoutEndStopsAtTheLimit) {
+  constexpr std::size_t LIMIT = std::size_t{1} << 31;
+  constexpr long MARGIN_KIB = 64 << 10;
+  const std::string pipe = temp_path("yes.pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> stop = false;
+  std::atomic<std::size_t> written = 0;
+  std::thread writer(feed_pipe_without_end, pipe, std::cref(stop), std::ref(written));
+  const ProgramRun run = run_program({"yes.pipe"}, "/dev/null");
+  // Whatever is written once the program has stopped reading stays in the pipe.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stop = true;
+  writer.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "yes.pipe: File too large\n");
+  EXPECT_GE(written, LIMIT);
+  EXPECT_LE(written, LIMIT + PIPE_ROOM);
+  if (SANITIZED) return;  // the sanitizers' allocator keeps what is given back for a while
+  EXPECT_LE(run.peak_kib, static_cast<long>(LIMIT >> 10) + MARGIN_KIB);
 }
 
 // The reason is the system's, from the write that failed, for a text held in the stream's buffer

@@ -87,9 +87,10 @@ ProgramRun spawn(const std::vector<std::string>& args, int out_fd, std::size_t a
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   return ProgramRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "",
-                    read_file(err.string())};
+                    read_file(err.string()), usage.ru_maxrss};
 }
 
 }  // namespace

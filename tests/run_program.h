@@ -11,6 +11,7 @@ struct ProgramRun {
   int status;  // the exit status as the shell sees it, 0 to 255
   std::string out;
   std::string err;
+  long peak_kib = 0;  // the program's peak resident memory, in KiB
 };
 
 // Standard output goes to `out_path` when one is given; `ProgramRun::out` is then empty. An
