@@ -219,10 +219,16 @@ TEST(CommandLine, FilesRefusedBeforeTheyAreRead) {
   EXPECT_EQ(large.err, huge + ": File too large\n");
 }
 
-// A name with a control character, C1 controls included, or with bytes that are not UTF-8 is
-// quoted for the shell in every diagnostic, each such byte escaped; any other name, spaces,
-// quotes and printable characters past ASCII included, stands as it is.
+// A name with a control character, C1 controls and format and bidirectional controls included,
+// or with bytes that are not UTF-8 is quoted for the shell in every diagnostic, each such byte
+// escaped; any other name, spaces, quotes and printable characters past ASCII included (those
+// next to the controls too), stands as it is.
 TEST(CommandLine, NamesThatAreNotPrintableTextAreQuoted) {
+  // U+200A, U+2010, U+2027, U+202F, U+2065, U+206A, U+FEFE and U+061B: just outside the ranges of
+  // controls.
+  const std::string BESIDE_THE_CONTROLS =
+      "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xef\xbb\xbe\xd8"
+      "\x9b";
   const struct {
     std::string name;
     std::string shown;
@@ -234,10 +240,22 @@ TEST(CommandLine, NamesThatAreNotPrintableTextAreQuoted) {
       {"bad\xff\xfe.zek", "'bad'$'\\377\\376''.zek'"},
       {"csi\x9b[31m.zek", "'csi'$'\\233''[31m.zek'"},
       {"c1\xc2\x9b.zek", "'c1'$'\\302\\233''.zek'"},
+      {"\xc2\x80 to \xc2\x9f", "''$'\\302\\200'' to '$'\\302\\237'"},
       {"\xc0\xaf.zek", "''$'\\300\\257''.zek'"},
       {"surrogate\xed\xa0\x80", "'surrogate'$'\\355\\240\\200'"},
       {"past\xf4\x90\x80\x80", "'past'$'\\364\\220\\200\\200'"},
       {"cut \xe6\x9b\xb2\xe6\x9b", "'cut \xe6\x9b\xb2'$'\\346\\233'"},
+      {"zero\xe2\x80\x8bwidth", "'zero'$'\\342\\200\\213''width'"},    // U+200B
+      {"rlm\xe2\x80\x8f.zek", "'rlm'$'\\342\\200\\217''.zek'"},        // U+200F
+      {"line\xe2\x80\xa8sep", "'line'$'\\342\\200\\250''sep'"},        // U+2028
+      {"para\xe2\x80\xa9", "'para'$'\\342\\200\\251'"},                // U+2029
+      {"lre\xe2\x80\xaa.zek", "'lre'$'\\342\\200\\252''.zek'"},        // U+202A
+      {"rlo\xe2\x80\xaekez.exe", "'rlo'$'\\342\\200\\256''kez.exe'"},  // U+202E
+      {"\xe2\x81\xa6iso", "''$'\\342\\201\\246''iso'"},                // U+2066
+      {"pdi\xe2\x81\xa9", "'pdi'$'\\342\\201\\251'"},                  // U+2069
+      {"\xef\xbb\xbfsong.zek", "''$'\\357\\273\\277''song.zek'"},      // U+FEFF
+      {"alm\xd8\x9c.zek", "'alm'$'\\330\\234''.zek'"},                 // U+061C
+      {BESIDE_THE_CONTROLS, BESIDE_THE_CONTROLS},
       {"plain name's \xc3\xa9.zek", "plain name's \xc3\xa9.zek"},
       {"\xe6\xa5\xbd\xe6\x9b\xb2\xc2\xa0\xf0\x9f\x8e\xb5.zek",
        "\xe6\xa5\xbd\xe6\x9b\xb2\xc2\xa0\xf0\x9f\x8e\xb5.zek"},

@@ -12,11 +12,33 @@ bool in_range(unsigned char ch, unsigned char low, unsigned char high) {
   return ch >= low && ch <= high;
 }
 
+struct CodePoints {
+  char32_t low;
+  char32_t high;
+};
+
+// Characters that are well-formed UTF-8 and yet escaped: the C1 controls, which some terminals
+// take as the start of an escape sequence, and the format and bidirectional controls (zero-width
+// characters, marks of direction, embeddings, overrides and isolates, the line and paragraph
+// separators, the byte order mark), which would reorder the diagnostic's line on a terminal,
+// split it, or hide what the name holds.
+constexpr CodePoints ESCAPED[] = {
+    {0x80, 0x9F},     {0x61C, 0x61C},   {0x200B, 0x200F},
+    {0x2028, 0x202E}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF},
+};
+
+bool escaped(char32_t code_point) {
+  for (const CodePoints& range : ESCAPED) {
+    if (code_point >= range.low && code_point <= range.high) return true;
+  }
+  return false;
+}
+
 // The length of the printable character that begins at `at`, or 0 when the byte there must be
 // escaped: an ASCII control, a byte that does not begin a well-formed UTF-8 sequence (overlong
-// forms, surrogates and code points past U+10FFFF included), or the first byte of a C1 control
-// (U+0080 to U+009F), which some terminals take as the start of an escape sequence. The bytes
-// after an escaped one are judged afresh, so every byte of a broken sequence is escaped.
+// forms, surrogates and code points past U+10FFFF included), or the first byte of a character of
+// `ESCAPED`. The bytes after an escaped one are judged afresh, so every byte of a broken sequence,
+// and of an escaped character, is escaped.
 std::size_t printable_length(const unsigned char* bytes, std::size_t size, std::size_t at) {
   const unsigned char lead = bytes[at];
   if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
@@ -25,7 +47,6 @@ std::size_t printable_length(const unsigned char* bytes, std::size_t size, std::
   unsigned char high = 0xBF;
   if (in_range(lead, 0xC2, 0xDF)) {
     length = 2;
-    if (lead == 0xC2) low = 0xA0;
   } else if (in_range(lead, 0xE0, 0xEF)) {
     length = 3;
     if (lead == 0xE0) low = 0xA0;
@@ -38,10 +59,13 @@ std::size_t printable_length(const unsigned char* bytes, std::size_t size, std::
     return 0;
   }
   if (size - at < length || !in_range(bytes[at + 1], low, high)) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
+  // The lead byte's bits below its length mark, then six bits from each byte after it.
+  char32_t code_point = lead & (0x7FU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
     if (!in_range(bytes[at + i], 0x80, 0xBF)) return 0;
+    code_point = (code_point << 6) | (bytes[at + i] & 0x3FU);
   }
-  return length;
+  return escaped(code_point) ? 0 : length;
 }
 
 void append_escape(std::string& out, unsigned char ch) {
