@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -58,6 +59,33 @@ TEST(Api, StatusText) {
   };
   for (const auto& [status, text] : cases) {
     EXPECT_STREQ(status_text_from_c(status), text) << status;
+  }
+}
+
+// Bytes at the ends of the table's ranges, and one event of each size of operands.
+TEST(Api, EventNameAndOperandSize) {
+  struct Case {
+    unsigned char byte;
+    const char* name;
+    std::uint32_t operand_size;
+  };
+  const std::vector<Case> cases = {
+      {0x00, "terminator", 0},   {0x01, "length", 0},        {0x7E, "length", 0},
+      {0x7F, "long_length", 1},  {0x80, "note", 0},          {0xDF, "note", 0},
+      {0xE0, "rest", 0},         {0xE2, "end_with_loop", 2}, {0xE3, "call", 3},
+      {0xE7, "tempo", 1},        {0xEA, "envelope", 4},      {0xED, "brace_offset", 2},
+      {0xF3, "skip_two", 2},     {0xF5, "skip_two", 2},      {0xF6, "loop_break", 0},
+      {0xFB, "octave_shift", 1}, {0xFF, "ignored", 0},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t size = 99;
+    EXPECT_STREQ(tobrel_event_name(c.byte, &size), c.name) << int{c.byte};
+    EXPECT_EQ(size, c.operand_size) << int{c.byte};
+  }
+  for (int b = 0; b < 256; ++b) {
+    const char* name = tobrel_event_name(static_cast<unsigned char>(b), nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(std::strlen(name), 0U) << b;
   }
 }
 

@@ -57,6 +57,13 @@ typedef enum tobrel_status {
  * static and never null; a value outside the enum gives "unknown status". */
 TOBREL_API const char* tobrel_status_text(tobrel_status status);
 
+/* Names the event that the byte `byte` begins in a part's or a pattern's stream, as the
+ * library's table of event bytes names it: "note", "rest", "tempo", "instrument", "loop_open",
+ * ..., and sets `*operand_size`, when `operand_size` is not null, to the number of operand bytes
+ * that follow the byte in the stream (0 to 4). A reader of a song's bytes can so tell each event
+ * and its operands apart. The text is static and never null. */
+TOBREL_API const char* tobrel_event_name(unsigned char byte, uint32_t* operand_size);
+
 /* The records below begin with their size, so that they can grow in later minor versions without
  * breaking the programs compiled before: a caller sets `size` to the sizeof of the record as its
  * header declared it, and the library reads (or writes) no byte past that size. Fields that a

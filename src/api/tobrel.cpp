@@ -13,6 +13,7 @@
 #include "api/sized_record.h"
 #include "core/converter.h"
 #include "document/convert_song.h"
+#include "translate/event_bytes.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ constexpr std::size_t OPTIONS_2_0 = offsetof(tobrel_options, max_text) + sizeof(
 constexpr std::size_t FAULT_2_0 = offsetof(tobrel_fault, message) + sizeof(tobrel_fault::message);
 // The kept text's record as it first came.
 constexpr std::size_t TEXT_FIRST = offsetof(tobrel_text, length) + sizeof(std::size_t);
+
+// tobrel_event_name hands out the table's names as C strings: each must end where its view does.
+constexpr bool names_end_in_zero() {
+  for (const tobrel::EventByte& event : tobrel::EVENT_BYTES) {
+    if (event.name.empty() || event.name.data()[event.name.size()] != '\0') return false;
+  }
+  return true;
+}
+static_assert(names_end_in_zero());
 
 // Copies `text` into a fixed field, cut to fit, zero-terminated.
 template <std::size_t N>
@@ -114,6 +124,12 @@ const char* tobrel_status_text(tobrel_status status) {
     case TOBREL_TEXT_LIMIT: return "text limit reached";
   }
   return "unknown status";
+}
+
+const char* tobrel_event_name(unsigned char byte, uint32_t* operand_size) {
+  const tobrel::EventByte& event = tobrel::EVENT_BYTES[byte];
+  if (operand_size != nullptr) *operand_size = tobrel::operand_size(event.operands);
+  return event.name.data();
 }
 
 void tobrel_default_options(tobrel_options* options) {

@@ -121,7 +121,7 @@ function readOptions(options, defaultColumns) {
 
 /**
  * The converter of the emscripten module `tobrel`, once it is ready: {version, defaultColumns,
- * convert, stream}.
+ * convert, stream, eventOf}.
  */
 export function converterOf(tobrel) {
   // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
@@ -233,6 +233,37 @@ export function converterOf(tobrel) {
     return result ?? {status: 'no-memory', message: null};
   }
 
+  // The library's table of event bytes, read on the first call: for each byte, the event it
+  // begins in a stream and how many operand bytes follow it.
+  let events = null;
+  function readEvents() {
+    const sizeAt = tobrel._malloc(4);
+    if (sizeAt === 0) throw new Error('tobrel: no memory for the table of events');
+    try {
+      return Array.from({length: 256}, (_, byte) => {
+        const name = tobrel._tobrel_event_name(byte, sizeAt);
+        currentHeap();
+        return Object.freeze({name: decoder.decode(cString(heap, name, 64)),
+          operandSize: view.getUint32(sizeAt, true)});
+      });
+    } finally {
+      tobrel._free(sizeAt);
+    }
+  }
+
+  /**
+   * The event that `byte` begins in a part's or a pattern's stream, as the library's table names
+   * it: {name, operandSize}, the name "note", "tempo", "loop_open", ... and the number of
+   * operand bytes that follow the byte.
+   */
+  function eventOf(byte) {
+    if (!Number.isInteger(byte) || byte < 0 || byte > 255) {
+      throw new TypeError('tobrel: the byte must be an integer from 0 to 255');
+    }
+    events ??= readEvents();
+    return events[byte];
+  }
+
   const version = decoder.decode(cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64));
   const defaults = tobrel._malloc(OPTIONS.size);
   if (defaults === 0) throw new Error('tobrel: no memory for the converter');
@@ -240,5 +271,5 @@ export function converterOf(tobrel) {
   currentHeap();
   const defaultColumns = view.getInt32(defaults + OPTIONS.columns, true);
   tobrel._free(defaults);
-  return {version, defaultColumns, convert, stream};
+  return {version, defaultColumns, convert, stream, eventOf};
 }

@@ -66,5 +66,17 @@ export type Song = ArrayBuffer | ArrayBufferView;
  * view does, when `options` is not an object (an array neither), or when an option is unknown, of the wrong type or out of its range. */
 export function convert(song: Song, options?: Options | null): Result;
 
+/** An event of a song's stream as the converter's table of event bytes names it. */
+export interface EventByte {
+  /** "note", "rest", "tempo", "instrument", "volume", "loop_open", ... */
+  readonly name: string;
+  /** How many operand bytes follow the byte in the stream: 0 to 4. */
+  readonly operandSize: number;
+}
+
+/** The event that `byte` begins in a part's or a pattern's stream. Throws a TypeError for
+ * anything but an integer from 0 to 255. */
+export function eventOf(byte: number): EventByte;
+
 /** The version of the converter inside, "MAJOR.MINOR.PATCH". */
 export const version: string;

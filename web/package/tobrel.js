@@ -9,4 +9,4 @@ import wasmBase64 from './tobrel_wasm_binary.js';
 
 const wasmBinary = Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0));
 
-export const {version, convert} = converterOf(await createTobrel({wasmBinary}));
+export const {version, convert, eventOf} = converterOf(await createTobrel({wasmBinary}));

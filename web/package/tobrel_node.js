@@ -2,4 +2,4 @@
 // (tobrel.js) gives, from a converter made without waiting.
 import {converter} from './node_converter.js';
 
-export const {version, convert} = converter;
+export const {version, convert, eventOf} = converter;

@@ -24,7 +24,8 @@ const songPath = (name) => join(env.TOBREL_SONGS, name);
 const consumer = env.TOBREL_CONSUMER;
 const installed = join(consumer, 'node_modules', 'tobrel');
 writeFileSync(join(consumer, 'uses_tobrel.mjs'), 'export * from "tobrel";\n');
-const {convert, version} = await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
+const {convert, eventOf, version} =
+    await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
 
 // The program on the same file with the same options, in the file's folder with its bare name.
 function runProgram(path, options = {}) {
@@ -193,6 +194,22 @@ test('bad arguments throw a TypeError', () => {
   ];
   for (const [i, args] of calls.entries()) {
     assert.throws(() => convert(...args), TypeError, `call ${i} of the table`);
+  }
+});
+
+// The library's table of event bytes: bytes at the ends of its ranges and one event of each size
+// of operands.
+test('eventOf names the event of a byte and its operands as the library\'s table does', () => {
+  const cases = [[0x00, 'terminator', 0], [0x7E, 'length', 0], [0x7F, 'long_length', 1],
+    [0x80, 'note', 0], [0xDF, 'note', 0], [0xE0, 'rest', 0], [0xE2, 'end_with_loop', 2],
+    [0xE3, 'call', 3], [0xE7, 'tempo', 1], [0xE8, 'instrument', 1], [0xE9, 'volume', 1],
+    [0xEA, 'envelope', 4], [0xED, 'brace_offset', 2], [0xF5, 'skip_two', 2], [0xFF, 'ignored', 0]];
+  for (const [byte, name, operandSize] of cases) {
+    assert.deepEqual({...eventOf(byte)}, {name, operandSize}, `byte ${byte}`);
+  }
+  assert.ok(Object.isFrozen(eventOf(0xE7)), 'no caller changes the table for the next');
+  for (const byte of [-1, 256, 1.5, NaN, '7', null, undefined, 7n, [7]]) {
+    assert.throws(() => eventOf(byte), TypeError, `eventOf(${String(byte)})`);
   }
 });
 
@@ -369,6 +386,8 @@ test('the browsers\' entry converts as the node one does', async () => {
   const browsers = await import(pathToFileURL(join(installed, 'tobrel.js')));
   assert.notEqual(browsers.convert, convert);
   assert.equal(browsers.version, version);
+  assert.deepEqual(Array.from({length: 256}, (_, byte) => browsers.eventOf(byte)),
+      Array.from({length: 256}, (_, byte) => eventOf(byte)));
   const demo = readFileSync(env.TOBREL_DEMO);
   for (const options of OPTION_SETS) {
     assert.deepEqual(browsers.convert(demo, options), convert(demo, options));
@@ -398,17 +417,19 @@ declare const songBytes: Uint8Array;
 test('the TypeScript declarations compile against a consumer', (t) => {
   if (!haveTsc(t)) return;
   writeFileSync(join(consumer, 'consumer.mts'),
-      `import {convert, version, type Result} from "tobrel";
+      `import {convert, eventOf, version, type EventByte, type Result} from "tobrel";
 const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true, maxText: 99});
 const status: "ok" | "malformed" | "no-memory" | "text-limit" = result.status;
 const bytes: Uint8Array = result.text;
 const line: string | undefined = result.fault?.message;
 const at: number | undefined = result.fault?.offset;
 const name: string = version;
+const tempo: EventByte = eventOf(0xe7);
+const operands: number = tempo.operandSize + tempo.name.length;
 convert(new ArrayBuffer(8), null);
 convert(new DataView(new ArrayBuffer(8)));
 convert(new Uint16Array(4), {});
-export {status, bytes, line, at, name};
+export {status, bytes, line, at, name, operands};
 `);
   writeFileSync(join(consumer, 'wrong.mts'), `import {convert} from "tobrel";
 convert(new Uint8Array(), {columns: "40"});
