@@ -17,6 +17,10 @@ const songs = [];
 let selected = null;
 
 const scrollBehavior = () => REDUCED_MOTION.matches ? 'auto' : 'smooth';
+// In one column the text is below the whole list: it is brought up to the reader.
+const revealViewer = () => {
+  if (NARROW.matches) $('viewer').scrollIntoView({behavior: scrollBehavior()});
+};
 const hasText = (song) => !song.pending && song.result?.text.length > 0;
 
 function send(song) {
@@ -65,7 +69,7 @@ export function convertAgain() {
 const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
 
 // Adds each of `files` (each with a name and an arrayBuffer method, as a File has) that the list
-// does not hold yet, by name and bytes; the first of them is shown.
+// does not hold yet, by name and bytes; the first of them is shown and brought into view.
 export async function addFiles(files) {
   let first = null;
   for (const file of files) {
@@ -87,6 +91,8 @@ export async function addFiles(files) {
     }
     render(song);
   }
+  // Once the list holds them all, where the text now stands.
+  if (first) revealViewer();
 }
 
 function newSong(name, bytes) {
@@ -110,8 +116,7 @@ function listItem(song) {
   button.append(name, status);
   button.addEventListener('click', () => {
     select(song);
-    // In one column the text is below the whole list: bring it up to the reader.
-    if (NARROW.matches) $('viewer').scrollIntoView({behavior: scrollBehavior()});
+    revealViewer();
   });
   const remove = document.createElement('button');
   remove.type = 'button';

@@ -12,11 +12,12 @@ import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
+import {pathToFileURL} from 'node:url';
 import {dirname, join, resolve} from 'node:path';
 import {parseArgs} from 'node:util';
 import {launchChromium, runProgram, serveFolder} from './browser.mjs';
 
-const NAMES = ['site', 'songs', 'demo', 'tobrel', 'out', 'doc'];
+const NAMES = ['site', 'songs', 'demo', 'tobrel', 'out', 'doc', 'license'];
 const {values} = parseArgs({options: Object.fromEntries(NAMES.map((n) => [n, {type: 'string'}]))});
 // Absolute, since the program runs in the songs' folders.
 const arg = Object.fromEntries(NAMES.map((name) => [name, resolve(values[name])]));
@@ -141,6 +142,9 @@ try {
       timer = setTimeout(() => resolve(null), BEGIN_WAIT_MS);
     });
     cdp.on('Browser.downloadWillBegin', onBegin);
+    // In the middle of the screen: puppeteer takes a button below the options bar for one in
+    // sight and would click the bar.
+    await on.$eval(button, (element) => element.scrollIntoView({block: 'center'}));
     await on.click(button);
     const begin = await begun;
     clearTimeout(timer);
@@ -387,6 +391,26 @@ try {
       paneWider: pane.scrollWidth > pane.clientWidth};
   });
 
+  // The song's name at the top of the screen, below the options bar, its text right below: on a
+  // phone, where the text lies below the list, the page brings it up.
+  async function textInView(on, when) {
+    const inView = () => {
+      const bar = document.querySelector('#options').getBoundingClientRect();
+      const viewer = document.querySelector('#viewer').getBoundingClientRect();
+      const pane = document.querySelector('#pane').getBoundingClientRect();
+      return bar.top === 0 && viewer.top >= bar.bottom && viewer.top < bar.bottom + 50 &&
+          pane.top < window.innerHeight / 2;
+    };
+    await on.waitForFunction(inView, {timeout: 10_000}).catch(async (error) => {
+      const seen = await on.evaluate(() => ({
+        bar: document.querySelector('#options').getBoundingClientRect().bottom,
+        viewer: document.querySelector('#viewer').getBoundingClientRect().top,
+        pane: document.querySelector('#pane').getBoundingClientRect().top,
+        scrollY: window.scrollY, height: document.documentElement.scrollHeight}));
+      throw new Error(`the text is not in view ${when}: ${JSON.stringify(seen)}`, {cause: error});
+    });
+  }
+
   // What a reader meets, on a fresh page: items are checked in the order a first visit takes.
   async function checkReading(on, label) {
     const phone = label === 'phone';
@@ -402,10 +426,15 @@ try {
       assert.doesNotMatch(await words(selector), /negative/, say(selector));
     }
 
-    // The demo song, without picking a file.
+    // Dropping files is offered only where there is something to drag them with.
+    assert.equal(await on.$eval('#drop-hint', (hint) => hint.checkVisibility()), !phone,
+        say('the offer to drop files'));
+
+    // The demo song, without picking a file; on a phone its text is brought into view.
     await on.click('#demo');
     await on.waitForSelector('#viewer-name ::-p-text(demo.zek)');
     await settled(on);
+    if (phone) await textInView(on, say('after the demo'));
     const demo = runProgram(arg.tobrel, arg.demo, OPTION_SETS[0]);
     assert.equal((await viewer(on)).pane, asShown(demo.out), say('the demo'));
     assert.ok(server.requests.includes('/demo.zek'), say('the demo comes with the page'));
@@ -599,6 +628,33 @@ try {
     await fresh.close();
   }
 
+  // The page links the licence, which the site carries, and the zip library's.
+  const licences = await page.$$eval('footer a', (links) => links.map((link) => link.href));
+  assert.deepEqual(licences, [`${server.origin}/LICENSE.txt`, `${server.origin}/fflate-LICENSE.txt`]);
+  const fetched = await page.evaluate((urls) => Promise.all(urls.map(async (url) => {
+    const response = await fetch(url);
+    return {type: response.headers.get('content-type'), text: await response.text()};
+  })), licences);
+  assert.deepEqual(fetched[0], {type: 'text/plain; charset=utf-8',
+    text: readFileSync(arg.license, 'utf8')}, 'the licence');
+  assert.match(fetched[1].text, /^MIT License/, 'the zip library\'s licence');
+
+  // Opened from disk, where browsers run none of its modules, the page says how to serve it and
+  // offers no control that would do nothing.
+  const fromDisk = await browser.newPage();
+  await fromDisk.goto(pathToFileURL(join(arg.site, 'index.html')).href);
+  const onDisk = await fromDisk.evaluate(() => ({
+    notice: document.querySelector('#from-file').checkVisibility(),
+    words: document.querySelector('#from-file').textContent.replace(/\s+/g, ' '),
+    controls: [...document.querySelectorAll('button, input, select, label')]
+        .filter((control) => control.checkVisibility()).map((control) => control.textContent),
+  }));
+  assert.ok(onDisk.notice, 'the page says it must be served');
+  assert.match(onDisk.words, /must be served.*python3 -m http\.server 8000.*http:\/\/localhost:8000\//);
+  assert.deepEqual(onDisk.controls, [], 'no control on a page opened from disk');
+  await fromDisk.close();
+  checks++;
+
   // Every control has a label a screen reader can read.
   const unlabelled = await page.$$eval('input, select, button', (controls) => controls
       .filter((c) => (c.tagName === 'BUTTON' ? !c.textContent.trim() : c.labels.length === 0))
@@ -770,7 +826,8 @@ try {
   const demo = await checkSong(arg.demo, OPTION_SETS[0]);
   await page.screenshot({path: join(arg.out, 'screenshot.png')});
 
-  // On a phone the text is below the list: tapping a file brings its text into view.
+  // On a phone the text is below the list: picking files brings the first one's text into view,
+  // and so does tapping a file in the list.
   const phone = await openPage({width: 390, height: 844, isMobile: true, hasTouch: true});
   const [phoneChooser] =
       await Promise.all([phone.waitForFileChooser(), phone.click('label[for=pick]')]);
@@ -778,26 +835,12 @@ try {
   await phone.waitForFunction(() => document.querySelectorAll('button.file').length === 6 &&
                                   document.querySelectorAll('[data-status="converting"]').length === 0,
       {timeout: 120_000});
+  await textInView(phone, 'after picking files');
   await phone.evaluate(() => window.scrollTo(0, 0));
   const viewerTop = () => phone.$eval('#viewer', (element) => element.getBoundingClientRect().top);
   assert.ok(await viewerTop() > 844, `the text starts below the screen: ${await viewerTop()}`);
   await (await phone.$('button.file')).tap();
-  // The file's name at the top of the screen, below the options bar, its text right below.
-  const inView = () => {
-    const bar = document.querySelector('#options').getBoundingClientRect();
-    const viewer = document.querySelector('#viewer').getBoundingClientRect();
-    const pane = document.querySelector('#pane').getBoundingClientRect();
-    return bar.top === 0 && viewer.top >= bar.bottom && viewer.top < bar.bottom + 50 &&
-        pane.top < window.innerHeight / 2;
-  };
-  await phone.waitForFunction(inView, {timeout: 10_000}).catch(async (error) => {
-    const seen = await phone.evaluate(() => ({
-      bar: document.querySelector('#options').getBoundingClientRect().bottom,
-      viewer: document.querySelector('#viewer').getBoundingClientRect().top,
-      pane: document.querySelector('#pane').getBoundingClientRect().top,
-      scrollY: window.scrollY, height: document.documentElement.scrollHeight}));
-    throw new Error(`the text is not in view after the tap: ${JSON.stringify(seen)}`, {cause: error});
-  });
+  await textInView(phone, 'after the tap');
   assert.equal(await phone.$eval('#viewer-name', (element) => element.textContent), 'demo.zek');
   await phone.screenshot({path: join(arg.out, 'screenshot-phone.png')});
   // And the way back up to the list, to the file just picked.
@@ -819,7 +862,7 @@ try {
 
 
   const unexpected =
-      server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs)|demo\.zek)$/.test(path));
+      server.requests.filter((path) => !/^\/(|[\w.-]+\.(html|css|js|mjs|txt)|demo\.zek)$/.test(path));
   assert.deepEqual(unexpected, [], 'requests for files the page does not have');
 } catch (error) {
   problems.unshift(error.stack ?? String(error));

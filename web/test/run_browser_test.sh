@@ -24,4 +24,4 @@ mkdir -p "$build/songs"
 "$make_web_songs" "$build/songs"
 exec node "$web/test/browser_test.mjs" --site "$build/site" --songs "$build/songs" \
   --demo "$web/../examples/demo.zek" --tobrel "$tobrel" --out "$build" \
-  --doc "$web/../doc/web-page.png"
+  --doc "$web/../doc/web-page.png" --license "$web/../LICENSE"
