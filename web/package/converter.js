@@ -10,10 +10,12 @@
 const OPTIONS = {size: 24, columns: 4, ticks: 8, maxText: 16};
 const FAULT = {size: 328, what: 4, where: 68, offset: 132, message: 136};
 const FAULT_FIELD_SIZE = {what: 64, where: 64, message: 192};
-// A call's block: the options, the fault record, where the text and its size are returned, then
-// the song. Every record keeps the 8-byte alignment that malloc gives the block.
-const RECORDS = {options: 0, fault: OPTIONS.size, text: OPTIONS.size + FAULT.size};
-RECORDS.size = RECORDS.text + 8;
+// The block that convert keeps in the heap from call to call for the text, which the library
+// grows when a text needs more.
+const TEXT = {size: 16, data: 4, length: 12};
+// A call's block: the options, the fault record, then the song. Every record keeps the 8-byte
+// alignment that malloc gives the block.
+const RECORDS = {options: 0, fault: OPTIONS.size, size: OPTIONS.size + FAULT.size};
 const STATUS = ['ok', 'malformed', 'stopped', 'no-memory', 'bad-argument', 'text-limit'];
 const MALFORMED = 1;
 const OPTION_NAMES = new Set(['columns', 'ticks', 'maxText']);
@@ -171,20 +173,34 @@ export function converterOf(tobrel) {
     };
   }
 
+  // The text's block, kept for the next call: taking a fresh one for a long text and handing
+  // it back cost more than the conversion. No caller's code runs while convert uses it, so
+  // calls never share it; a stream's write function may call convert, but a stream writes no
+  // text here.
+  const kept = tobrel._malloc(TEXT.size);
+  if (kept === 0) throw new Error('tobrel: no memory for the converter');
+  currentHeap();
+  heap.fill(0, kept, kept + TEXT.size);
+  view.setUint32(kept, TEXT.size, true);
+
   function convert(song, options) {
     const result = withBlock(song, options, (block, size) => {
-      const code = tobrel._tobrel_convert_to_memory(block + RECORDS.size, size,
-          block + RECORDS.options, block + RECORDS.text, block + RECORDS.text + 4,
-          block + RECORDS.fault);
+      const code = tobrel._tobrel_convert_into(block + RECORDS.size, size,
+          block + RECORDS.options, kept, block + RECORDS.fault);
       currentHeap();
-      const text = view.getUint32(block + RECORDS.text, true);
-      const textSize = view.getUint32(block + RECORDS.text + 4, true);
+      const text = view.getUint32(kept + TEXT.data, true);
+      const length = view.getUint32(kept + TEXT.length, true);
       const result = {
         status: STATUS[code],
-        text: heap.slice(text, text + textSize),
+        // A copy of the caller's own: the next call writes over the block.
+        text: heap.slice(text, text + length),
         fault: code === MALFORMED ? faultAt(block) : null,
       };
-      tobrel._tobrel_free(text);
+      if (result.status === 'no-memory') {
+        // A block that grew until the heap had no more gives its room back to the next call.
+        tobrel._tobrel_free(text);
+        heap.fill(0, kept + TEXT.data, kept + TEXT.size);
+      }
       return result;
     });
     return result ?? {status: 'no-memory', text: new Uint8Array(), fault: null};

@@ -87,12 +87,16 @@ test('an empty file, and a song inside a larger buffer', () => {
   assertLikeProgram(convert(view, {columns: 30}), env.TOBREL_DEMO, {columns: 30});
 });
 
+// The converter keeps one block for the texts from call to call: later texts, longer ones that
+// grow it and shorter ones written over its start, change no text returned before.
 test('a text stays as it was returned through later conversions', () => {
-  const first = convert(readFileSync(songPath('typical.zek')));
-  const copy = first.text.slice();
-  convert(readFileSync(songPath('wide.zek')), {columns: 0, ticks: true});
-  convert(readFileSync(songPath('malformed.zek')));
-  assert.deepEqual(first.text, copy);
+  for (const [first, ...later] of [['typical', 'wide', 'malformed'], ['wide', 'typical',
+    'malformed']]) {
+    const result = convert(readFileSync(songPath(`${first}.zek`)));
+    const copy = result.text.slice();
+    for (const name of later) convert(readFileSync(songPath(`${name}.zek`)), {columns: 0});
+    assert.deepEqual(result.text, copy, first);
+  }
 });
 
 test('a text larger than the converter\'s memory is "no-memory", and the next song converts', () => {
