@@ -19,10 +19,10 @@ std::string example_part(int columns) {
   Converter& c = f.c;
   emit(c, "T"sv, 120);
   c.stream.state.cur_length = 24;
-  for (const int n : {60, 62, 64, 65}) write_note(c, n, c.stream.state.cur_length);
+  for (const int n : {60, 62, 64, 65}) write_note(c, n, note_info(n));
   c.stream.state.cur_length = 48;
-  write_note(c, 67, c.stream.state.cur_length);
-  write_note(c, -1, c.stream.state.cur_length);
+  write_note(c, 67, note_info(67));
+  write_note(c, REST, note_info(REST));
   return f.text();
 }
 
@@ -47,12 +47,12 @@ TEST(Emit, WrapsTheExamplePartAtTheColumnOption) {
 TEST(Emit, RequestedBreakComesBeforeTheNextPieceOnly) {
   StreamFixture f;
   emit(f.c, "T"sv, 1);
-  request_line_break(f.c.stream.state);
+  request_line_break(f.c.stream);
   EXPECT_EQ(f.text(), "A T1") << "no break without a following piece";
   emit(f.c, "V"sv, 2);
   emit(f.c, "V"sv, 3);
   EXPECT_EQ(f.text(), "A T1\nA V2V3");
-  EXPECT_EQ(f.c.stream.state.column, 6);
+  EXPECT_EQ(f.c.stream.line.room, line_room(6, DEFAULT_COLUMNS));
 }
 
 TEST(Emit, PieceLongerThanALineIsWrittenWhole) {
@@ -66,12 +66,12 @@ TEST(Emit, PatternLinesNeverBreak) {
   StreamFixture f(PATTERN_SECTION, 3);
   emit(f.c, "!!ag "sv);
   for (int i = 0; i < 50; ++i) emit(f.c, "T"sv, 120);
-  request_line_break(f.c.stream.state);
+  request_line_break(f.c.stream);
   emit(f.c, "V"sv, 1);
   const std::string text = f.text();
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(text.size(), 5 + 50 * 4 + 2);
-  EXPECT_TRUE(f.c.stream.state.force_break) << "the request stays until the next reset";
+  EXPECT_GE(f.c.stream.line.room, 0) << "no break is due where lines never break";
 }
 
 TEST(Emit, PieceOfAnyLengthIsWrittenWhole) {

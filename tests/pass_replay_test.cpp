@@ -293,12 +293,13 @@ TEST(PassReplay, APatternsPassesAreReplayedWhereverOnTheLineTheyStart) {
     f.c.shortcuts.replay_passes = replay;
     walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
     EXPECT_EQ(f.c.fault.what, nullptr);
-    return std::make_tuple(f.text(), f.c.stream.state, pass_cache_size(f.c.stream.passes));
+    return std::make_tuple(f.text(), f.c.stream.state, f.c.stream.line,
+                           pass_cache_size(f.c.stream.passes));
   };
-  const auto [text, state, remembered] = walk(true);
-  const auto [plain_text, plain_state, none] = walk(false);
+  const auto [text, state, line, remembered] = walk(true);
+  const auto [plain_text, plain_state, plain_line, none] = walk(false);
   EXPECT_TRUE(text == plain_text);
-  EXPECT_EQ(state.column, plain_state.column);
+  EXPECT_EQ(line.room, plain_line.room);
   EXPECT_TRUE(state == plain_state);
   // One for each bar position and octave from which a pass of each stream starts.
   EXPECT_LT(remembered, 32U);
@@ -398,7 +399,7 @@ TEST(PassReplay, TheNextStreamInheritsTheCredit) {
   walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));
   const std::int64_t credit = f.c.stream.passes.credit;
   EXPECT_LT(credit, LOOKUP_COST + ADD_COST);
-  reset_stream(f.c.stream);
+  reset_stream(f.c.stream, 0, UNWRAPPED);
   EXPECT_EQ(f.c.stream.passes.credit, credit);
   const std::uint64_t events = f.c.events;
   walk_stream(f.c, static_cast<std::uint32_t>(song.offset("line")));

@@ -16,8 +16,7 @@ struct StreamFixture {
   explicit StreamFixture(int part_index = 0, int columns = 78)
       : c(make_converter({columns, false}, {}, {})) {
     c.stream.text = buffer_new();
-    reset_stream(c.stream);
-    c.stream.part_index = part_index;
+    reset_stream(c.stream, part_index, columns);
     if (part_index != PATTERN_SECTION) {
       const char head[] = {part_letter(part_index), ' '};
       emit(c, std::string_view(head, sizeof head));

@@ -13,10 +13,14 @@ Converter make_converter(const Options& options, std::span<const std::uint8_t> s
   return c;
 }
 
-void reset_stream(StreamWalk& stream) {
+void reset_stream(StreamWalk& stream, std::int32_t part_index, std::int32_t columns) {
+  stream.part_index = part_index;
+  stream.line_columns = part_index == PATTERN_SECTION ? NO_WRAP : columns;
   stream.loop_stack.fill(LoopFrame{});
   stream.stack_depth = 0;
   stream.state = WalkState{};
+  stream.line = LineState{line_room(0, stream.line_columns)};
+  stream.loop_point = 0;
   stream.writes_text = true;
   buffer_clear(stream.text);
   pass_cache_clear(stream.passes);

@@ -29,6 +29,9 @@ inline constexpr std::int32_t DEFAULT_COLUMNS = 78;
 // The part index while the pattern section is written: its lines are never wrapped.
 inline constexpr std::int32_t PATTERN_SECTION = -1;
 
+// A column option that no line reaches: a stream's text, and so its line, is shorter.
+inline constexpr std::int32_t NO_WRAP = INT32_MAX;
+
 // The song: the file's bytes, unchanged (the caller owns them), and its header. Offset 0 stands
 // for absent.
 struct SongFile {
@@ -55,19 +58,23 @@ struct Options {
   bool ticks = false;
 };
 
-// The walk of one stream: the part it writes, which the section code sets, and what is put back
-// to where every walk starts before each: the state its text depends on, the event being handled,
-// its loop frames, the text, and the passes of its called streams seen so far.
+// The walk of one stream: the part it writes and how its lines wrap, which the section code sets,
+// and what is put back to where every walk starts before each: the state its text depends on, its
+// loop frames, the text, and the passes of its called streams seen so far. The event being handled
+// and the open passes are set anew as the walk goes, not put back.
 struct StreamWalk {
   WalkState state;
+  LineState line;
+  // The document's: the offset still to be marked as the loop point, 0 for none.
+  std::int32_t loop_point = 0;
   // The part whose letter begins the lines, or PATTERN_SECTION.
   std::int32_t part_index = 0;
+  // The column option of the stream's lines: the caller's for a part, NO_WRAP for the pattern
+  // section, whose lines are never wrapped.
+  std::int32_t line_columns = DEFAULT_COLUMNS;
   // Whether text is written at all: the first walk of a part only looks for the loop point.
   bool writes_text = true;
-  std::uint32_t event_at = 0;  // the offset of the event being handled
-  // Where the walker's quick cases began their run: when the record takes over, each byte passed
-  // since is counted as an event. Kept here, out of the registers that the quick cases need.
-  std::uint32_t quick_start = 0;
+  std::uint32_t event_at = 0;    // the offset of the event being handled
   std::int32_t stack_depth = 0;  // frames in use
   std::array<LoopFrame, MAX_FRAMES> loop_stack{};
   TextBuffer text;
@@ -95,9 +102,16 @@ enum class Status { ok, malformed, stopped };
 Converter make_converter(const Options& options, std::span<const std::uint8_t> song, Output out,
                          Shortcuts shortcuts = {});
 
-// Puts the walk back to where every walk starts, with an empty text. The cache of passes is
-// emptied with the text, since its passes refer to stretches of that text.
-void reset_stream(StreamWalk& stream);
+// The bytes that fit on a line from `column` on before it reaches the column option `columns`;
+// none, or fewer than none, for a column option of 0 or less.
+inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {
+  return columns - column - 1;
+}
+
+// Puts the walk back to where every walk starts, with an empty text, for the part `part_index`
+// (or PATTERN_SECTION) whose lines wrap at `columns`. The cache of passes is emptied with the
+// text, since its passes refer to stretches of that text.
+void reset_stream(StreamWalk& stream, std::int32_t part_index, std::int32_t columns);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
 void set_fault(Fault& fault, const char* what, std::uint32_t offset);

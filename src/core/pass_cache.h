@@ -16,16 +16,18 @@
 
 namespace tobrel {
 
-// What a pass starts from: the stream it runs, the frames open (which bound the calls and loops
-// that the pass may open in turn), and the walk state.
+// What a pass starts from, as words: the stream it runs, the frames open (which bound the calls and
+// loops that the pass may open in turn), the walk state, the line state and the loop point, each
+// field in words of its own (translate/pass_replay.cpp builds it from the lists of the fields).
+inline constexpr std::size_t PASS_KEY_WORDS =
+    2 + state_words<WalkState>() + state_words<LineState>() + 1;
+
 struct PassKey {
-  std::uint32_t target;
-  std::int32_t stack_depth;
-  WalkState state;
+  std::array<std::uint32_t, PASS_KEY_WORDS> words;
   bool operator==(const PassKey&) const = default;
 };
 
-// The hash reads the key's bytes, so it covers every field of the walk state.
+// The hash reads the key's bytes, all of which are its words.
 static_assert(std::has_unique_object_representations_v<PassKey>,
               "the fields of PassKey must leave no padding");
 
@@ -34,7 +36,10 @@ struct PassKeyHash {
 };
 
 struct PassResult {
-  WalkState end;           // the state at the pass's closing terminator
+  // The state at the pass's closing terminator.
+  WalkState end;
+  LineState end_line;
+  std::int32_t end_loop_point;
   std::uint32_t end_at;    // the offset of that terminator
   std::size_t text_start;  // where the pass's text stands in the buffer
   std::size_t text_size;

@@ -44,10 +44,9 @@ bool write_pattern_section(Converter& c) {
   std::uint32_t at = c.song.pattern_table;
   for (std::uint64_t k = 0; at + 2 <= c.song.image.size(); ++k) {
     const std::uint16_t start = read_u16(c, at);
-    reset_stream(c.stream);
-    c.stream.state.call_mode = CALL_MODE_PATTERNS;
+    reset_stream(c.stream, PATTERN_SECTION, c.options.columns);
+    c.stream.state.form = note_form::CALLS_PATTERNS | note_form::NO_LENGTH;
     c.stream.state.cur_length = 0;
-    c.stream.part_index = PATTERN_SECTION;
     const PatternName name = pattern_name(k);
     emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
@@ -63,9 +62,8 @@ bool write_pattern_section(Converter& c) {
 
 // The part's text: a walk from its start with the loop point to be marked (0 for none).
 void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t loop_point) {
-  reset_stream(c.stream);
-  c.stream.part_index = index;
-  c.stream.state.loop_point = loop_point;
+  reset_stream(c.stream, index, c.options.columns);
+  c.stream.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
   emit(c, std::string_view(head, sizeof head));
   walk_stream(c, start);
@@ -77,11 +75,10 @@ void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t lo
 // handled again by that walk, so they count once.
 std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
   const std::uint64_t events = c.events;
-  reset_stream(c.stream);
-  c.stream.part_index = index;
+  reset_stream(c.stream, index, c.options.columns);
   c.stream.writes_text = false;
   walk_stream(c, start);
-  const std::int32_t loop_point = c.fault.what == nullptr ? c.stream.state.loop_point : 0;
+  const std::int32_t loop_point = c.fault.what == nullptr ? c.stream.loop_point : 0;
   c.fault = Fault{};
   c.events = events;
   return loop_point;
@@ -111,8 +108,8 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
       c.events = events;
       loop_point = find_loop_point(c, index, start);
       walk_for_text(c, index, start, loop_point);
-    } else if (c.fault.what == nullptr && c.stream.state.loop_point != loop_point) {
-      loop_point = c.stream.state.loop_point;
+    } else if (c.fault.what == nullptr && c.stream.loop_point != loop_point) {
+      loop_point = c.stream.loop_point;
       c.events = events;
       walk_for_text(c, index, start, loop_point);
     }

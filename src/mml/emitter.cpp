@@ -22,17 +22,14 @@ void append(Converter& c, std::string_view piece) {
 }  // namespace
 
 void emit_piece(Converter& c, std::string_view piece) {
-  // Pattern lines are never wrapped.
-  if (c.stream.part_index != PATTERN_SECTION &&
-      (c.stream.state.force_break ||
-       reaches_column(c.stream.state.column, piece.size(), c.options.columns))) {
+  const auto size = static_cast<std::int64_t>(piece.size());
+  if (size > c.stream.line.room) {
     const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
     append(c, {head, sizeof head});
-    c.stream.state.force_break = false;
-    c.stream.state.column = COLUMN_AFTER_HEAD;
+    c.stream.line.room = line_room(COLUMN_AFTER_HEAD, c.stream.line_columns);
   }
   append(c, piece);
-  c.stream.state.column += static_cast<std::int32_t>(piece.size());
+  c.stream.line.room -= size;
 }
 
 }  // namespace tobrel

@@ -87,69 +87,60 @@ std::string_view join(char* area, const Parts&... parts) {
 
 }  // namespace piece_parts
 
-// The bytes that fit on the line from `column` on before it reaches the column option; none, or
-// fewer than none, for a column option of 0 or less.
-inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {
-  return columns - column - 1;
-}
-
-// A piece that would make the line reach the column option starts a new line.
-inline bool reaches_column(std::int64_t column, std::size_t size, std::int64_t columns) {
-  return static_cast<std::int64_t>(size) > line_room(column, columns);
-}
-
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
 // Where `size` bytes, at most SHORT_TEXT, go on the quick path: when no line break is due before
 // them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
 // decide. The writer stores them there and counts them with quick_commit.
-inline char* quick_place(StreamWalk& stream, std::int32_t columns, std::size_t size) {
-  if (stream.state.force_break || reaches_column(stream.state.column, size, columns)) {
-    return nullptr;
-  }
+inline char* quick_place(StreamWalk& stream, std::size_t size) {
+  if (static_cast<std::int64_t>(size) > stream.line.room) return nullptr;
   return buffer_quick_place(stream.text, size);
 }
 
 inline void quick_commit(StreamWalk& stream, std::size_t size) {
   buffer_commit(stream.text, size);
-  stream.state.column += static_cast<std::int32_t>(size);
+  stream.line.room -= static_cast<std::int64_t>(size);
 }
 
 // Appends a short text on the quick path; returns false, appending nothing, when it is not open.
-inline bool emit_quickly(StreamWalk& stream, std::int32_t columns, const ShortText& t) {
-  char* at = quick_place(stream, columns, t.size);
+inline bool emit_quickly(StreamWalk& stream, const ShortText& t) {
+  char* at = quick_place(stream, t.size);
   if (at == nullptr) return false;
   std::memcpy(at, t.bytes, SHORT_TEXT);
   quick_commit(stream, t.size);
   return true;
 }
 
-// A piece built whole as a short text, by the writers of the most frequent pieces.
-inline void emit(Converter& c, const ShortText& t) {
-  if (c.stream.writes_text && !emit_quickly(c.stream, c.options.columns, t)) {
-    emit_piece(c, t.view());
-  }
+// A piece built whole as a short text, by the writers of the most frequent pieces. Returns false
+// when the text passes its limit, with the fault recorded.
+inline bool emit(Converter& c, const ShortText& t) {
+  if (!c.stream.writes_text || emit_quickly(c.stream, t)) return true;
+  emit_piece(c, t.view());
+  return c.fault.what == nullptr;
 }
 
 // A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
-// every command's piece are joined on the stack, and take the quick path of a short text.
+// every command's piece are joined on the stack, and take the quick path of a short text. Returns
+// false when the text passes its limit, with the fault recorded.
 template <PiecePart... Parts>
-void emit(Converter& c, const Parts&... parts) {
-  if (!c.stream.writes_text) return;
+bool emit(Converter& c, const Parts&... parts) {
+  if (!c.stream.writes_text) return true;
   constexpr std::size_t SCRATCH = 64;
   const std::size_t room = (piece_parts::room(parts) + ... + 0);
   if (room <= SHORT_TEXT) {
     ShortText t;
     t.size = static_cast<std::uint8_t>(piece_parts::join(t.bytes, parts...).size());
-    emit(c, t);
-  } else if (room <= SCRATCH) {
+    return emit(c, t);
+  }
+  if (room <= SCRATCH) {
     char scratch[SCRATCH];
     emit_piece(c, piece_parts::join(scratch, parts...));
   } else {
     std::string area(room, '\0');
     emit_piece(c, piece_parts::join(area.data(), parts...));
   }
+  return c.fault.what == nullptr;
 }
 
 }  // namespace tobrel

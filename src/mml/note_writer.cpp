@@ -1,14 +1,11 @@
-// The full case of the note writer: the octave change, the note and the bar space are separate
-// pieces, so a line may break between them. A brace close is written here too: it ends like a
-// note, with a length, a tie mark and a bar space.
+// The note writer where a note does not go out whole: its pieces one by one, each where the line
+// allows it, and the form of a note before any length.
 #include "mml/note_writer.h"
 
 #include <cstring>
 
 #include "mml/emitter.h"
-#include "mml/length.h"
 #include "mml/names.h"
-#include "mml/note_text.h"
 
 namespace tobrel {
 
@@ -16,95 +13,67 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// The name and the ending, each stored whole; only the counted bytes show.
-ShortText note_text(const NoteInfo& note, const LengthText& ending) {
-  ShortText t;
-  std::memcpy(t.bytes, note.name, sizeof note.name);
-  std::memcpy(t.bytes + note.name_size, &ending, sizeof ending);
-  t.size = static_cast<std::uint8_t>(note.name_size + ending.size);
-  return t;
-}
-
-// Called only when the note changes the octave: the mark the quick case stores, as a piece.
-[[gnu::noinline]] void change_octave(Converter& c, const NoteInfo& note) {
-  const OctaveMark& mark = octave_mark(note, octave_step(note, c.stream.state.octave));
-  c.stream.state.octave = note.octave;
-  ShortText t;
-  std::memcpy(t.bytes, mark.text, sizeof mark.text);
-  t.size = mark.size;
-  emit(c, t);
-}
-
 constexpr ShortText BAR_SPACE_TEXT = {{BAR_SPACE}, 1};
 
-void write_bar_space(Converter& c) {
-  emit(c, BAR_SPACE_TEXT);
+// "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
+std::string_view tie_mark(const WalkState& w) {
+  return w.tie ? std::string_view("&") : std::string_view();
 }
 
-// A note's pieces, one by one, each where the line allows it: the change to its octave, its text,
-// and the bar space when `bar_space`.
-void write_pieces(Converter& c, const NoteInfo& note, const LengthText& ending, bool bar_space) {
-  if (octave_step(note, c.stream.state.octave) != 0) change_octave(c, note);
-  emit(c, note_text(note, ending));
-  if (bar_space) write_bar_space(c);
-}
-
-// Moves the bar position on by `length` ticks; true when it lands on a bar line.
-bool move_bar(WalkState& w, int length) {
-  w.bar_pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
-  return w.bar_pos == 0;
+bool no_fault(const Converter& c) {
+  return c.fault.what == nullptr;
 }
 
 // Before any length, a note names its octave outright and leaves the running state alone.
-[[gnu::noinline]] void write_zero_length(Converter& c, int note) {
+bool write_zero_length(Converter& c, int note) {
   emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c.stream.state));
-}
-
-// Inside a brace group a note is written by its name alone; lengths, ties and bar spaces are the
-// brace close's.
-void write_name_in_brace(Converter& c, int note, int length) {
-  if (length == 0) {
-    write_zero_length(c, note);
-    return;
-  }
-  write_pieces(c, note_info(note), NO_ENDING, false);
-}
-
-// Every note is preceded by its companion; a rest has none.
-[[gnu::noinline]] void write_in_brace(Converter& c, int note, int length) {
-  if (has_companion(note)) write_name_in_brace(c, note + c.stream.state.brace_offset, length);
-  write_name_in_brace(c, note, length);
-}
-
-const LengthText& ending_of(const Options& options, const WalkState& w, int length) {
-  return note_endings(options.ticks, w.tie)[static_cast<std::size_t>(length)];
+  return no_fault(c);
 }
 
 }  // namespace
 
-void advance_bar(Converter& c, int length) {
-  if (move_bar(c.stream.state, length)) write_bar_space(c);
-}
-
-void write_note(Converter& c, int note, int length) {
-  // The first walk of a part only looks for its loop point, which no note moves.
-  if (!c.stream.writes_text) return;
-  if (c.stream.state.in_brace) {
-    write_in_brace(c, note, length);
-  } else if (length == 0) {
-    write_zero_length(c, note);
-  } else {
-    write_pieces(c, note_info(note), ending_of(c.options, c.stream.state, length),
-                 move_bar(c.stream.state, length));
+bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark, std::size_t body,
+                        std::size_t bar) {
+  // The bytes are copied out of the room at hand first, since the pieces written may move the
+  // buffer; each piece then takes one store of a fixed size, of which its own bytes show.
+  char copy[2 * SHORT_TEXT];
+  std::memcpy(copy, stored, SHORT_TEXT);
+  const std::size_t sizes[] = {mark, body, bar};
+  const char* from = copy;
+  for (const std::size_t size : sizes) {
+    if (size != 0) {
+      ShortText piece;
+      std::memcpy(piece.bytes, from, SHORT_TEXT);
+      piece.size = static_cast<std::uint8_t>(size);
+      if (!emit(c, piece)) return false;
+    }
+    from += size;
   }
+  return true;
 }
 
-void write_brace_close(Converter& c) {
-  const int length = c.stream.state.brace_length;
-  c.stream.state.in_brace = false;
-  const bool bar_space = move_bar(c.stream.state, length);
-  if (!c.stream.writes_text) return;
-  write_pieces(c, BRACE_CLOSE_NOTE, ending_of(c.options, c.stream.state, length), bar_space);
+bool write_note_in_form(Converter& c, int note, const NoteInfo& info) {
+  const WalkState& w = c.stream.state;
+  const bool in_brace = (w.form & note_form::IN_BRACE) != 0;
+  if ((w.form & note_form::NO_LENGTH) != 0) {
+    if (in_brace && has_companion(note) && !write_zero_length(c, note + w.brace_offset)) {
+      return false;
+    }
+    return write_zero_length(c, note);
+  }
+  if (has_companion(note)) {
+    const NoteInfo companion = note_info(note + w.brace_offset);
+    if (!write_note_text(c, companion, octave_step(companion, w.octave), NO_ENDING, false)) {
+      return false;
+    }
+  }
+  return write_note_text(c, info, octave_step(info, w.octave), NO_ENDING, false);
+}
+
+bool advance_bar(Converter& c, int length) {
+  WalkState& w = c.stream.state;
+  w.bar_pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
+  return w.bar_pos != 0 || emit(c, BAR_SPACE_TEXT);
 }
 
 }  // namespace tobrel

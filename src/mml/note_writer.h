@@ -1,14 +1,15 @@
 // The writer of notes, rests and brace groups, with their octave changes, lengths, tie marks and
-// bar spaces. Its quick case stores the whole text of a note at once into the room at hand, on the
-// state that the walker's quick cases hold in locals; its full case, on the record, writes the
-// octave change, the note and the bar space as separate pieces, so that a line may break between
-// them. When the pieces fit on the line together each fits in turn, so both write the same text.
+// bar spaces: one body for each, used by the walker for the events it takes at once and by the
+// cases of the full way alike. A note's text is stored whole into the room at hand and counted at
+// once when it fits on the line; when it does not, the same bytes go out as separate pieces (the
+// octave change, the note, the bar space), so that the line breaks between them.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "core/converter.h"
+#include "mml/emitter.h"
 #include "mml/length.h"
 #include "mml/note_text.h"
 
@@ -19,89 +20,73 @@ constexpr bool has_companion(int note) {
   return note != REST;
 }
 
-// The quick case works on a pen: the state of a stream's walk that notes read and change, held
-// apart from the record by the walker, which takes it from the record and puts it back. Written to
-// the record one by one, the text would make the compiler load every field of the record again
-// after each byte. It is kept to what every note uses, so that all of it stays in registers; what
-// notes only read, and the brace group's state, which few events change, stay in the record.
-struct Pen {
-  // Where the text goes, and how far it may go: in the room at hand and on the line, before it
-  // reaches the column option.
-  char* out;
-  char* limit;
-  const NoteEndings* endings;  // of the tie flag in force
-  // The length and the bar position are held in 64 bits, the width of the index and the sum they
-  // go into for each note, which then takes no sign extension of either.
-  std::int64_t length;
-  std::int64_t bar_pos;
-  std::int32_t octave;
-};
+// The pieces of a note stored at `stored`, of `mark`, `body` and `bar` bytes, each where the line
+// allows it. Returns false when the text passes its limit, with the fault recorded.
+[[gnu::noinline]] bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark,
+                                          std::size_t body, std::size_t bar);
 
-// Appends the note `step` octaves from the last with its octave mark, its ending and the bar space;
-// false, with nothing written, when they do not fit. The note is stored first and counted only
-// when it fits.
-[[gnu::always_inline]] inline bool put_note(Pen& q, const NoteInfo& note, std::int32_t step,
-                                            const LengthText& ending, bool bar_space) {
+// The note named by `note` `step` octaves from the last, with `ending` after its name and the bar
+// space when `bar_space`. Returns false when the text passes its limit, with the fault recorded.
+[[gnu::always_inline]] inline bool write_note_text(Converter& c, const NoteInfo& note,
+                                                   std::int32_t step, const LengthText& ending,
+                                                   bool bar_space) {
+  StreamWalk& s = c.stream;
+  // The room is read before the note is stored, which could change it as far as the compiler knows.
+  const QuickRoom room = buffer_quick_room(s.text);
+  char* const at = room.at;
   const OctaveMark& mark = octave_mark(note, step);
-  char* end = store_note(q.out, mark, note, ending, bar_space);
-  if (end > q.limit) return false;
-  q.out = end;
-  q.octave += step;
-  return true;
-}
-
-// A note, or the brace close, `step` octaves away, with the ending of `length` and the bar space
-// when it lands on a bar line.
-[[gnu::always_inline]] inline bool put_ended(Pen& q, const NoteInfo& note, std::int32_t step,
-                                             std::int64_t length) {
-  const std::int64_t pos = bar_position_after(q.bar_pos, length);
-  if (!put_note(q, note, step, (*q.endings)[static_cast<std::size_t>(length)], pos == 0)) {
-    return false;
+  const std::size_t size =
+      static_cast<std::size_t>(store_note(at, mark, note, ending, bar_space) - at);
+  s.state.octave += step;
+  if (static_cast<std::int64_t>(size) <= s.line.room && size <= room.size) [[likely]] {
+    buffer_commit(s.text, size);
+    s.line.room -= static_cast<std::int64_t>(size);
+    return true;
   }
-  q.bar_pos = pos;
-  return true;
+  return write_pieces_apart(c, at, mark.size, note.name_size + ending.size, bar_space ? 1 : 0);
 }
 
-// Inside a brace group, the companion `brace_offset` semitones away and the note `note` (named by
-// `info`) by name; a rest has no companion. Both are written, or neither.
-[[gnu::always_inline]] inline bool put_in_brace(Pen& q, int note, const NoteInfo& info,
-                                                std::int32_t brace_offset) {
-  const Pen before = q;
-  if (has_companion(note)) {
-    const NoteInfo companion = note_info(note + brace_offset);
-    if (!put_note(q, companion, octave_step(companion, q.octave), NO_ENDING, false)) {
-      return false;
-    }
+// A note, or the brace close, with the ending of `length` and the bar space when it lands on a
+// bar line.
+[[gnu::always_inline]] inline bool write_ended(Converter& c, const NoteInfo& note,
+                                               std::int32_t step, std::int32_t length) {
+  WalkState& w = c.stream.state;
+  const auto pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
+  w.bar_pos = pos;
+  const LengthText& ending = note_endings(c.options.ticks, w.tie)[static_cast<std::size_t>(length)];
+  return write_note_text(c, note, step, ending, pos == 0);
+}
+
+// Note `note` (REST for a rest), named by `info`, of the current length, in the form that the
+// state gives it other than the plain one and the pattern call: before any length, or inside a
+// brace group, by its name alone after its companion. Returns false when the walk ends at a fault.
+[[gnu::noinline]] bool write_note_in_form(Converter& c, int note, const NoteInfo& info);
+
+// Writes note `note` (REST for a rest), named by `info`, of the current length; inside a brace
+// group by its name alone, after its companion. Returns false when the walk ends at a fault.
+[[gnu::always_inline]] inline bool write_note(Converter& c, int note, const NoteInfo& info) {
+  // The first walk of a part only looks for its loop point, which no note moves.
+  if (!c.stream.writes_text) return true;
+  const WalkState& w = c.stream.state;
+  if ((w.form & (note_form::IN_BRACE | note_form::NO_LENGTH)) != 0) [[unlikely]] {
+    return write_note_in_form(c, note, info);
   }
-  if (put_note(q, info, octave_step(info, q.octave), NO_ENDING, false)) return true;
-  q = before;
-  return false;
+  return write_ended(c, info, octave_step(info, w.octave), w.cur_length);
 }
-
-[[gnu::always_inline]] inline bool put_brace_open(Pen& q) {
-  if (q.out >= q.limit) return false;
-  *q.out++ = '{';
-  return true;
-}
-
-// The brace close ends like a note of the group's length.
-[[gnu::always_inline]] inline bool put_brace_close(Pen& q, std::int64_t length) {
-  return put_ended(q, BRACE_CLOSE_NOTE, 0, length);
-}
-
-// The full case. Writes note `note` (REST for a rest) of `length` ticks; inside a brace group,
-// after its companion.
-void write_note(Converter& c, int note, int length);
 
 // Closes the brace group with its length and tie mark, and moves the bar position on by the length.
-void write_brace_close(Converter& c);
-
-// "&" while ties are on, else nothing. A view of a literal, so that no length is counted.
-inline std::string_view tie_mark(const WalkState& w) {
-  return w.tie ? std::string_view("&") : std::string_view();
+[[gnu::always_inline]] inline bool write_brace_close(Converter& c) {
+  WalkState& w = c.stream.state;
+  w.form &= static_cast<std::uint8_t>(~note_form::IN_BRACE);
+  if (!c.stream.writes_text) {
+    w.bar_pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, w.brace_length));
+    return true;
+  }
+  return write_ended(c, BRACE_CLOSE_NOTE, 0, w.brace_length);
 }
 
 // Moves the bar position on by `length` ticks and writes the bar space when it lands on a bar line.
-void advance_bar(Converter& c, int length);
+// Returns false when the text passes its limit, with the fault recorded.
+bool advance_bar(Converter& c, int length);
 
 }  // namespace tobrel

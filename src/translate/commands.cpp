@@ -1,5 +1,5 @@
-// The full way of every event. Operands are written exactly as read; only the quantize command
-// computes its value.
+// The cases of the events that the walker does not take at once. Operands are written exactly as
+// read; only the quantize command computes its value.
 #include "translate/commands.h"
 
 #include <array>
@@ -26,25 +26,6 @@ constexpr std::array<PatternName, CALLED_PATTERN_COUNT> CALLED_PATTERNS = [] {
   return names;
 }();
 
-// "!", the pattern's name, "g" and the length. A note byte calls one of 96 patterns, whose names
-// have two letters at most, so the text is put together whole in a short text.
-void write_pattern_call(Converter& c, std::uint8_t b) {
-  constexpr std::size_t NAME_ROOM = 2;
-  static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
-  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
-  const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
-  const std::int32_t length = c.stream.state.cur_length;
-  const LengthText& text = LENGTH_TEXTS[c.options.ticks ? 1 : 0][static_cast<std::size_t>(length)];
-  ShortText t;
-  t.bytes[0] = '!';
-  std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
-  t.bytes[1 + name.size] = 'g';
-  std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
-  t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
-  emit(c, t);
-  advance_bar(c, length);
-}
-
 bool push_frame(Converter& c, LoopFrame frame) {
   if (c.stream.stack_depth == MAX_FRAMES) {
     set_fault(c.fault, FAULT_STACK_FULL, c.stream.event_at);
@@ -60,32 +41,29 @@ std::int8_t signed_byte(std::uint8_t b) {
 
 }  // namespace
 
-bool length_case(Converter& c, int length) {
-  set_length(c.stream.state, c.stream.state.cur_length, length);
-  return true;
-}
-
-bool note_case(Converter& c, std::uint8_t b) {
-  // Notes and pattern calls move no loop point: the first walk of a part passes them by.
-  if (!c.stream.writes_text) return true;
-  if ((c.stream.state.call_mode & CALL_MODE_PATTERNS) != 0) {
-    write_pattern_call(c, b);
-  } else {
-    write_note(c, b - NOTE_BYTE_BIAS, c.stream.state.cur_length);
-  }
-  return true;
+// A note byte calls one of 96 patterns, whose names have two letters at most, so the text is put
+// together whole in a short text.
+bool write_pattern_call(Converter& c, std::uint8_t b) {
+  constexpr std::size_t NAME_ROOM = 2;
+  static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
+  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
+  const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
+  const std::int32_t length = c.stream.state.cur_length;
+  const LengthText& text = LENGTH_TEXTS[c.options.ticks ? 1 : 0][static_cast<std::size_t>(length)];
+  ShortText t;
+  t.bytes[0] = '!';
+  std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
+  t.bytes[1 + name.size] = 'g';
+  std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
+  t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
+  if (!emit(c, t)) return false;
+  return advance_bar(c, length);
 }
 
 bool note_command_case(Converter& c, Bytes operands) {
   const int n = operands[0];
-  write_note(c, n < 128 ? n : n - NOTE_BYTE_BIAS, c.stream.state.cur_length);
-  return true;
-}
-
-bool brace_open_case(Converter& c, std::uint8_t b) {
-  emit(c, EVENT_BYTES[b].letter_text());
-  c.stream.state.in_brace = true;
-  return true;
+  const int note = n < 128 ? n : n - NOTE_BYTE_BIAS;
+  return write_note(c, note, note_info(note));
 }
 
 bool terminator_case(Converter& c, std::uint32_t& next) {
@@ -99,7 +77,7 @@ bool terminator_case(Converter& c, std::uint32_t& next) {
   if (--frame.count == 0) {
     next = static_cast<std::uint32_t>(frame.return_offset);
     --c.stream.stack_depth;
-    request_line_break(c.stream.state);
+    request_line_break(c.stream);
   } else {
     next = static_cast<std::uint32_t>(frame.target);
     begin_pass(c, next);
@@ -123,8 +101,7 @@ bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
 
 bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands) {
   if (!push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) return false;
-  emit(c, EVENT_BYTES[b].letter_text());
-  return true;
+  return emit(c, EVENT_BYTES[b].letter_text());
 }
 
 bool loop_close_case(Converter& c, std::uint8_t b) {
@@ -135,63 +112,44 @@ bool loop_close_case(Converter& c, std::uint8_t b) {
     return false;
   }
   const LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(--c.stream.stack_depth)];
-  emit(c, EVENT_BYTES[b].letter_text(), frame.count & 0xFF);
-  return true;
+  return emit(c, EVENT_BYTES[b].letter_text(), frame.count & 0xFF);
 }
 
 bool value_case(Converter& c, std::uint8_t b, Bytes operands) {
   const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
-    case Operands::u8: emit(c, e.letter_text(), operands[0]); break;
-    case Operands::s8: emit(c, e.letter_text(), signed_byte(operands[0])); break;
+    case Operands::u8:
+    case Operands::s8: return byte_value_case(c, b, operands[0]);
     case Operands::four_u8:
-      emit(c, e.letter_text(), operands[0], ","sv, operands[1], ","sv, operands[2], ","sv,
-           operands[3]);
-      break;
-    default: emit(c, e.letter_text()); break;
+      return emit(c, e.letter_text(), operands[0], ","sv, operands[1], ","sv, operands[2], ","sv,
+                  operands[3]);
+    default: return emit(c, e.letter_text());
   }
-  return true;
 }
 
 bool quantize_case(Converter& c, std::uint8_t b, Bytes operands) {
-  emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
-  return true;
+  return emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
 }
 
 bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
-  c.stream.state.call_mode = operands[0];
-  emit(c, EVENT_BYTES[b].letter_text(), c.stream.state.call_mode);
-  return true;
+  WalkState& w = c.stream.state;
+  w.form = static_cast<std::uint8_t>(
+      (w.form & ~note_form::CALLS_PATTERNS) |
+      ((operands[0] & CALL_MODE_PATTERNS) != 0 ? note_form::CALLS_PATTERNS : 0));
+  return emit(c, EVENT_BYTES[b].letter_text(), operands[0]);
 }
 
 bool octave_shift_case(Converter& c, Bytes operands) {
   const int x = signed_byte(operands[0]);
-  if (x < 0) {
-    emit(c, "("sv, -x);
-  } else {
-    emit(c, ")"sv, x);
-  }
-  return true;
+  return x < 0 ? emit(c, "("sv, -x) : emit(c, ")"sv, x);
 }
 
-bool rest_case(Converter& c) {
-  write_note(c, REST, c.stream.state.cur_length);
-  return true;
+void brace_offset_case(WalkState& w, Bytes operands) {
+  w.brace_offset = signed_byte(operands[0]);
 }
 
-bool brace_close_case(Converter& c) {
-  write_brace_close(c);
-  return true;
-}
-
-bool brace_offset_case(Converter& c, Bytes operands) {
-  c.stream.state.brace_offset = signed_byte(operands[0]);
-  return true;
-}
-
-bool end_with_loop_case(Converter& c, Bytes operands) {
-  c.stream.state.loop_point = u16_of(operands[0], operands[1]);
-  return false;
+void end_with_loop_case(StreamWalk& stream, Bytes operands) {
+  stream.loop_point = u16_of(operands[0], operands[1]);
 }
 
 }  // namespace tobrel

@@ -1,12 +1,16 @@
-// The full way of every event, on the record: the walker's case for it when its quick case does
-// not apply or it has none.
+// The case of every event, and the full way that runs them: the walker's way for the events it
+// does not take at once, and for the event at its bound.
 #pragma once
 
-#include <cassert>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/converter.h"
+#include "mml/emitter.h"
+#include "mml/note_text.h"
+#include "mml/note_writer.h"
 #include "translate/event_bytes.h"
 
 namespace tobrel {
@@ -17,30 +21,96 @@ inline constexpr const char* FAULT_UNMATCHED_LOOP_CLOSE = "loop close without a 
 
 using Bytes = std::span<const std::uint8_t>;
 
-// The current length becomes `length`; inside a brace group it is the group's as well. `current`
-// is the record's current length, or the walker's copy of it while its quick cases run.
-template <class Length>
-void set_length(WalkState& w, Length& current, std::int32_t length) {
-  current = length;
-  if (w.in_brace) w.brace_length = length;
+// The note of each note byte, and the rest's.
+inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [] {
+  std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> notes{};
+  for (int b = FIRST_NOTE; b < REST_BYTE; ++b) {
+    notes[static_cast<std::size_t>(b - FIRST_NOTE)] = note_info_of(b - NOTE_BYTE_BIAS);
+  }
+  notes[REST_BYTE - FIRST_NOTE] = note_info_of(REST);
+  return notes;
+}();
+
+// The case of each event. Each takes what it uses of the record and of the event: its byte `b`,
+// its operand bytes, checked by the walker to lie in the image, and `next`, where the walk goes
+// on, after the operands unless the case moves it. Each that can end the walk returns false when
+// it ends there. The cases of the events that most of a stream is made of are inline: the walker
+// takes them at once, from its own branches, and the full way through take_full_way.
+
+// The current length becomes `length`; inside a brace group it is the group's as well.
+inline void length_case(WalkState& w, std::int32_t length) {
+  w.cur_length = length;
+  w.form &= static_cast<std::uint8_t>(~note_form::NO_LENGTH);
+  if ((w.form & note_form::IN_BRACE) != 0) w.brace_length = length;
 }
 
-// The case of each event on the full way. Each takes the record and what it needs of the event:
-// its byte `b`, its operand bytes, checked by the walker to lie in the image, and `next`, where
-// the walk goes on, after the operands unless the case moves it. Each returns false when the walk
-// ends there.
-bool length_case(Converter& c, int length);
-// A note, or in call mode the call of a pattern: "!", its name, "g" and the length.
-bool note_case(Converter& c, std::uint8_t b);
-bool rest_case(Converter& c);
+inline void tie_case(WalkState& w, std::uint8_t b) {
+  w.tie = b == TIE_ON;
+}
+
+// "!", the pattern's name, "g" and the length.
+[[gnu::noinline]] bool write_pattern_call(Converter& c, std::uint8_t b);
+
+// A note, or in call mode the call of a pattern.
+[[gnu::always_inline]] inline bool note_case(Converter& c, std::uint8_t b) {
+  // Notes and pattern calls move no loop point: the first walk of a part passes them by.
+  if (!c.stream.writes_text) return true;
+  const WalkState& w = c.stream.state;
+  const NoteInfo& info = BYTE_NOTES[b - FIRST_NOTE];
+  if (w.form != 0) [[unlikely]] {
+    if ((w.form & note_form::CALLS_PATTERNS) != 0) return write_pattern_call(c, b);
+    return write_note_in_form(c, b - NOTE_BYTE_BIAS, info);
+  }
+  return write_ended(c, info, octave_step(info, w.octave), w.cur_length);
+}
+
+[[gnu::always_inline]] inline bool rest_case(Converter& c) {
+  return write_note(c, REST, BYTE_NOTES[REST_BYTE - FIRST_NOTE]);
+}
+
+[[gnu::always_inline]] inline bool brace_open_case(Converter& c, std::uint8_t b) {
+  c.stream.state.form |= note_form::IN_BRACE;
+  return emit(c, ShortText{{EVENT_BYTES[b].letter}, 1});
+}
+
+[[gnu::always_inline]] inline bool brace_close_case(Converter& c) {
+  return write_brace_close(c);
+}
+
+// Whether the byte begins a command of one operand byte written as its letter and the operand.
+constexpr bool is_byte_value(std::uint8_t b) {
+  const EventByte& e = EVENT_BYTES[b];
+  return e.event == Event::value && (e.operands == Operands::u8 || e.operands == Operands::s8);
+}
+
+inline constexpr std::array<bool, 256> BYTE_VALUES = [] {
+  std::array<bool, 256> values{};
+  for (std::size_t b = 0; b < values.size(); ++b)
+    values[b] = is_byte_value(static_cast<std::uint8_t>(b));
+  return values;
+}();
+
+// The letter and the operand, signed or not, in decimal.
+[[gnu::always_inline]] inline bool byte_value_case(Converter& c, std::uint8_t b,
+                                                   std::uint8_t operand) {
+  const EventByte& e = EVENT_BYTES[b];
+  const int value = e.operands == Operands::s8 ? static_cast<std::int8_t>(operand) : operand;
+  const piece_parts::ByteDecimal& d =
+      piece_parts::BYTE_DECIMALS[static_cast<std::size_t>(value - piece_parts::LOWEST_BYTE_VALUE)];
+  ShortText t;
+  t.bytes[0] = e.letter;
+  std::memcpy(t.bytes + 1, d.text, sizeof d.text);
+  t.size = static_cast<std::uint8_t>(1 + d.size);
+  return emit(c, t);
+}
+
 bool note_command_case(Converter& c, Bytes operands);
-bool brace_offset_case(Converter& c, Bytes operands);
-bool brace_open_case(Converter& c, std::uint8_t b);
-bool brace_close_case(Converter& c);
+void brace_offset_case(WalkState& w, Bytes operands);
 // The terminator ends the walk, or one pass of the stream that the top frame called: the called
 // stream's terminators repeat it until the count runs out, then return after the call.
 bool terminator_case(Converter& c, std::uint32_t& next);
-bool end_with_loop_case(Converter& c, Bytes operands);
+// The loop point to mark, for the document, which walks the part again with it.
+void end_with_loop_case(StreamWalk& stream, Bytes operands);
 bool call_case(Converter& c, Bytes operands, std::uint32_t& next);
 // A loop is written once, not unrolled: the frame only keeps the count for the close.
 bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands);
@@ -59,26 +129,23 @@ inline bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes opera
                           std::uint32_t& next) {
   switch (event) {
     case Event::terminator: return terminator_case(c, next);
-    case Event::length: return length_case(c, b);
-    case Event::long_length: return length_case(c, long_length(operands[0]));
+    case Event::length: length_case(c.stream.state, b); return true;
+    case Event::long_length: length_case(c.stream.state, long_length(operands[0])); return true;
     case Event::note: return note_case(c, b);
     case Event::rest: return rest_case(c);
     case Event::quantize: return quantize_case(c, b, operands);
-    case Event::end_with_loop: return end_with_loop_case(c, operands);
+    case Event::end_with_loop: end_with_loop_case(c.stream, operands); return false;
     case Event::call: return call_case(c, operands, next);
     case Event::loop_open: return loop_open_case(c, b, operands);
     case Event::loop_close: return loop_close_case(c, b);
     case Event::value: return value_case(c, b, operands);
     case Event::note_command: return note_command_case(c, operands);
-    case Event::brace_offset: return brace_offset_case(c, operands);
+    case Event::brace_offset: brace_offset_case(c.stream.state, operands); return true;
     case Event::brace_open: return brace_open_case(c, b);
     case Event::brace_close: return brace_close_case(c);
     case Event::call_mode: return call_mode_case(c, b, operands);
     case Event::tie_on:
-    case Event::tie_off:
-      // The walker always takes the tie events quickly, whatever the state: none comes here.
-      assert(false && "the tie events are taken quickly");
-      return true;
+    case Event::tie_off: tie_case(c.stream.state, b); return true;
     case Event::octave_shift: return octave_shift_case(c, operands);
     case Event::skip: return true;
   }

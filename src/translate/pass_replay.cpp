@@ -2,6 +2,7 @@
 #include "translate/pass_replay.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "translate/walker.h"
 
@@ -20,8 +21,14 @@ bool column_is_unread(const StreamWalk& stream) {
 }
 
 PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
-  PassKey key{target, stream.stack_depth, stream.state};
-  if (column_is_unread(stream)) key.state.column = 0;
+  PassKey key{};
+  std::uint32_t* at = key.words.data();
+  *at++ = target;
+  *at++ = static_cast<std::uint32_t>(stream.stack_depth);
+  put_words(stream.state, at);
+  put_words(column_is_unread(stream) ? LineState{} : stream.line, at);
+  *at++ = static_cast<std::uint32_t>(stream.loop_point);
+  assert(at == key.words.data() + key.words.size());
   return key;
 }
 
@@ -72,10 +79,13 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (c.events + pass.events > MAX_EVENTS) return;
   if (buffer_size(c.stream.text) + pass.text_size > MAX_STREAM_TEXT) return;
   if (!buffer_append_copy(c.stream.text, pass.text_start, pass.text_size)) return;
-  const std::int32_t column = c.stream.state.column;
+  const std::int64_t room = c.stream.line.room;
   c.stream.state = pass.end;
-  if (column_is_unread(c.stream))
-    c.stream.state.column = column + static_cast<std::int32_t>(pass.text_size);
+  c.stream.line = pass.end_line;
+  c.stream.loop_point = pass.end_loop_point;
+  if (column_is_unread(c.stream)) {
+    c.stream.line.room = room - static_cast<std::int64_t>(pass.text_size);
+  }
   c.events += pass.events;
   cursor = pass.end_at;
   // The events of the pass and its closing terminator are not walked.
@@ -93,7 +103,7 @@ void end_pass(Converter& c, std::uint32_t at) {
   if (open.known || pass_cache_size(c.stream.passes) >= MAX_REMEMBERED_PASSES) return;
   c.stream.passes.credit -= ADD_COST;
   pass_cache_add(c.stream.passes, open.start,
-                 PassResult{c.stream.state, at, open.text_start,
+                 PassResult{c.stream.state, c.stream.line, c.stream.loop_point, at, open.text_start,
                             buffer_size(c.stream.text) - open.text_start, events});
 }
 

@@ -19,6 +19,6 @@ inline constexpr const char* FAULT_TERMINATOR_IN_LOOP = "stream ends inside a lo
 void walk_stream(Converter& c, std::uint32_t start);
 
 // The next piece of part text starts a new line.
-void request_line_break(WalkState& w);
+void request_line_break(StreamWalk& stream);
 
 }  // namespace tobrel
