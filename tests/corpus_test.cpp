@@ -1,6 +1,6 @@
 // The committed fuzz inputs in tests/corpus, each a song that makes calls, found by fuzz runs:
-// converted as the library converts and the plain way, every pass walked, every event taking the
-// full way and every loop point learnt first, they must not differ.
+// converted as the library converts and the plain way, every pass walked and every loop point
+// learnt first, they must not differ.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -114,9 +114,9 @@ TEST(WriteNote, BraceCompanionsComeFirstWithoutLengths) {
   EXPECT_EQ(brace_group(-73, {60}, 24), "o4c4{bc}4");
 }
 
-// The part's text, as the quick case writes it on a wide line, and as the full way writes it piece
-// by piece where every piece starts a line of its own (a column of 2), with those lines joined
-// again: the text must be the same.
+// The part's text, as the note writer commits it whole on a wide line, and as it emits it piece by
+// piece where every piece starts a line of its own (a column of 2), with those lines joined again:
+// the text must be the same.
 void expect_text_either_way(const std::vector<std::uint8_t>& image, const std::string& text) {
   EXPECT_EQ(convert(image, 1000).out, "A " + text + "\n\n");
   std::string joined = convert(image, 2).out;

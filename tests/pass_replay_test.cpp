@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,19 +25,21 @@ using namespace testing;
 struct Case {
   const char* name;
   int columns;
-  std::function<void(Song&)> part;  // part A's stream, without its terminator
+  void (*part)(Song&);  // part A's stream, without its terminator
   const char* out;
 };
 
 // Streams to call: E is empty, and S, T and W hold what a case needs. With columns 0 every
 // piece is on a line of its own, so the column before a call depends only on the piece before it,
 // and a call can be made twice from the same state.
-Conversion run(const Case& k, std::initializer_list<int> s, std::initializer_list<int> t = {0}) {
+Conversion run(const Case& k, const std::vector<int>& s, std::initializer_list<int> t = {0}) {
   Song song;
   song.header({"A"}).label("A");
   k.part(song);
   song.bytes({op::END}).label("E").bytes({op::END});
-  song.label("S").bytes(s).bytes({op::END}).label("T").bytes(t).bytes({op::END});
+  song.label("S");
+  for (const int b : s) song.bytes({b});
+  song.bytes({op::END}).label("T").bytes(t).bytes({op::END});
   return convert(song.build(), k.columns);
 }
 
@@ -54,106 +56,289 @@ TEST(PassReplay, TheIssuesSongs) {
   EXPECT_EQ(convert(tied, 0).out, "\nA A \nA o4\nA c1\nA  \nA c1\nA  \nA c1\nA  \nA c1&\nA  \n\n");
 }
 
-// The same empty stream called from two states that differ in one field: the second call is no
-// replay of the first, whose end state would undo the difference.
-TEST(PassReplay, EveryFieldIsInTheKey) {
-  const Case cases[] = {
-      {"length", 0,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1})
-             .call("E", 1)
-             .bytes({op::TEMPO, 1, 48})
-             .call("E", 1)
-             .bytes({note(60)});
-       },
-       "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
-      {"tie", 0,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1})
-             .call("E", 1)
-             .bytes({op::TEMPO, 1, op::TIE_ON})
-             .call("E", 1)
-             .bytes({note(60)});
-       },
-       "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
-      {"octave", 0,
-       [](Song& s) {
-         s.bytes({96, op::LOOP_BREAK})
-             .call("E", 1)
-             .bytes({note(60)})
-             .call("E", 1)
-             .bytes({note(60)});
-       },
-       "\nA A \nA :\nA o4\nA c1\nA  \nA c1\nA  \n\n"},
-      {"bar position", 0,
-       [](Song& s) {
-         s.bytes({48, note(60), note(60)})
-             .call("E", 1)
-             .bytes({note(60), op::LOOP_BREAK})
-             .call("E", 1)
-             .bytes({note(60)});
-       },
-       "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA :\nA c2\nA  \n\n"},
-      {"call mode", 0,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::MODE, 1}).call("E", 1).bytes({note(60)});
-       },
-       "\nA A \nA T1\nA =1\nA !wbg24\n\n"},
-      {"brace group", 0,
-       [](Song& s) {
-         s.bytes({op::LOOP_BREAK})
-             .call("E", 1)
-             .bytes({op::BRACE_OPEN})
-             .call("E", 1)
-             .bytes({note(60), op::BRACE_CLOSE});
-       },
-       "\nA A \nA :\nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
-      {"brace offset", 0,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1})
-             .call("E", 1)
-             .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 7, 0})
-             .call("E", 1)
-             .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
-       },
-       "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
-      {"brace length", 0,
-       [](Song& s) {
-         s.bytes({op::BRACE_OPEN, 24})
-             .call("E", 1)
-             .bytes({96, op::BRACE_CLOSE, 24, op::BRACE_OPEN})
-             .call("E", 1)
-             .bytes({op::BRACE_CLOSE});
-       },
-       "\nA A \nA {\nA }1\nA  \nA {\nA }1\nA  \n\n"},
+// What a row of the table of fields shows of its field: that it is in the key (S, called from two
+// states that differ in the field, is no replay of the first call, whose end state would undo the
+// difference), or that a replay restores it (S changes the field and writes nothing, or writes and
+// changes it; after the second call, a replay, the walk goes on with the field as S left it).
+enum class Shows { in_the_key, restored };
+
+struct FieldCase {
+  const char* field;  // the field of the state, as its record names it
+  Shows shows;
+  Case k;
+  std::vector<int> s;  // stream S
+};
+
+// The one table of the fields of the state that a pass depends on: the walk's, the line's and the
+// loop point. A pass that marks the loop point cannot come again, since the mark clears it: that
+// field is only in the key.
+const std::vector<FieldCase>& field_cases() {
+  static const std::vector<FieldCase> cases = {
+      {"cur_length",
+       Shows::in_the_key,
+       {"length", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("E", 1)
+              .bytes({op::TEMPO, 1, 48})
+              .call("E", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
+       {}},
+      {"tie",
+       Shows::in_the_key,
+       {"tie", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("E", 1)
+              .bytes({op::TEMPO, 1, op::TIE_ON})
+              .call("E", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
+       {}},
+      {"octave",
+       Shows::in_the_key,
+       {"octave", 0,
+        [](Song& s) {
+          s.bytes({96, op::LOOP_BREAK})
+              .call("E", 1)
+              .bytes({note(60)})
+              .call("E", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA :\nA o4\nA c1\nA  \nA c1\nA  \n\n"},
+       {}},
+      {"bar_pos",
+       Shows::in_the_key,
+       {"bar position", 0,
+        [](Song& s) {
+          s.bytes({48, note(60), note(60)})
+              .call("E", 1)
+              .bytes({note(60), op::LOOP_BREAK})
+              .call("E", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA :\nA c2\nA  \n\n"},
+       {}},
+      {"form",
+       Shows::in_the_key,
+       {"call mode", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::MODE, 1}).call("E", 1).bytes({note(60)});
+        },
+        "\nA A \nA T1\nA =1\nA !wbg24\n\n"},
+       {}},
+      {"form",
+       Shows::in_the_key,
+       {"brace group", 0,
+        [](Song& s) {
+          s.bytes({op::LOOP_BREAK})
+              .call("E", 1)
+              .bytes({op::BRACE_OPEN})
+              .call("E", 1)
+              .bytes({note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA :\nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
+       {}},
+      {"brace_offset",
+       Shows::in_the_key,
+       {"brace offset", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("E", 1)
+              .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 7, 0})
+              .call("E", 1)
+              .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
+       {}},
+      {"brace_length",
+       Shows::in_the_key,
+       {"brace length", 0,
+        [](Song& s) {
+          s.bytes({op::BRACE_OPEN, 24})
+              .call("E", 1)
+              .bytes({96, op::BRACE_CLOSE, 24, op::BRACE_OPEN})
+              .call("E", 1)
+              .bytes({op::BRACE_CLOSE});
+        },
+        "\nA A \nA {\nA }1\nA  \nA {\nA }1\nA  \n\n"},
+       {}},
+      {"line.room",
+       Shows::in_the_key,
+       {"column", 12,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1})
+              .call("S", 1);
+        },
+        "A T1T2\nA T1T1T1T1\nA T2\n\n"},
+       {op::TEMPO, 2}},
+      {"line.room",
+       Shows::in_the_key,
+       {"forced break", 1000,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1}).call("E", 1).call("S", 1).bytes({op::TEMPO, 1}).call("S", 1);
+        },
+        "A T1\nA T2\nA T1T2\n\n"},
+       {op::TEMPO, 2}},
+      {"loop_point",
+       Shows::in_the_key,
+       {"loop point", 0,
+        [](Song& s) {
+          s.bytes({96, note(60)})
+              .call("E", 1)
+              .call("S", 1)
+              .call("E", 1)
+              .call("S", 1)
+              .end_with_loop("S");
+        },
+        "\nA A \nA o4\nA c1\nA  \nA  L \nA c1\nA  \nA c1\nA  \n\n"},
+       {note(60)}},
+      {"cur_length",
+       Shows::restored,
+       {"length", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, 4})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
+       {48}},
+      {"tie",
+       Shows::restored,
+       {"tie", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, op::TIE_OFF})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
+       {op::TIE_ON}},
+      {"brace_offset",
+       Shows::restored,
+       {"brace offset", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1})
+              .call("S", 1)
+              .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 0, 0})
+              .call("S", 1)
+              .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
+       {op::BRACE_OFFSET, 7, 0}},
+      {"form",
+       Shows::restored,
+       {"call mode", 0,
+        [](Song& s) {
+          s.bytes({op::TEMPO, 1}).call("S", 1).bytes({op::MODE, 0}).call("S", 1).bytes({note(60)});
+        },
+        "\nA A \nA T1\nA =1\nA =0\nA =1\nA !wbg24\n\n"},
+       {op::MODE, 1}},
+      {"form",
+       Shows::restored,
+       {"brace group", 0,
+        [](Song& s) {
+          s.bytes({op::LOOP_BREAK})
+              .call("S", 1)
+              .bytes({op::BRACE_CLOSE})
+              .call("S", 1)
+              .bytes({note(60), op::BRACE_CLOSE});
+        },
+        "\nA A \nA :\nA {\nA }\nA  \nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
+       {op::BRACE_OPEN}},
+      {"brace_length",
+       Shows::restored,
+       {"brace length", 0,
+        [](Song& s) {
+          s.bytes({op::BRACE_OPEN, 24})
+              .call("S", 1)
+              .bytes({24, op::LOOP_BREAK})
+              .call("S", 1)
+              .bytes({op::BRACE_CLOSE});
+        },
+        "\nA A \nA {\nA :\nA }2\n\n"},
+       {48}},
+      {"octave",
+       Shows::restored,
+       {"octave", 0,
+        [](Song& s) {
+          s.bytes({96, note(60)}).call("S", 1).bytes({note(60)}).call("S", 1).bytes({note(72)});
+        },
+        "\nA A \nA o4\nA c1\nA  \nA >\nA c1\nA  \nA <\nA c1\nA  \nA >\nA c1\nA  \nA c1\nA  \n\n"},
+       {note(72)}},
+      {"bar_pos",
+       Shows::restored,
+       {"bar position", 0,
+        [](Song& s) {
+          s.bytes({48, note(60), note(60)})
+              .call("S", 1)
+              .bytes({note(60)})
+              .call("S", 1)
+              .bytes({note(60)});
+        },
+        "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA c2\nA  \nA c2\nA c2\nA  \n\n"},
+       {note(60)}},
+      {"line.room",
+       Shows::restored,
+       {"column", 12,
+        [](Song& s) {
+          s.bytes({96, note(60)}).call("S", 10);
+        },
+        "A o4c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \n\n"},
+       {note(60)}},
+      {"line.room",
+       Shows::restored,
+       {"forced break", 1000,
+        [](Song& s) {
+          s.bytes({96, note(60)})
+              .call("E", 1)
+              .call("S", 2)
+              .bytes({note(60), op::TEMPO, 1})
+              .call("E", 1)
+              .call("S", 2);
+        },
+        "A o4c1 \nA c1 c1 \nA c1 T1\nA c1 c1 \n\n"},
+       {note(60)}},
   };
-  for (const Case& k : cases) EXPECT_EQ(run(k, {}).out, k.out) << k.name;
+  return cases;
 }
 
-// A stream S that writes a piece, called from two states that differ in the column, the forced
-// break or the target: the second is no copy of the first's text.
-TEST(PassReplay, TheLineAndTheStreamAreInTheKey) {
-  const Case cases[] = {
-      {"column", 12,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1})
-             .call("S", 1)
-             .bytes({op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1, op::TEMPO, 1})
-             .call("S", 1);
-       },
-       "A T1T2\nA T1T1T1T1\nA T2\n\n"},
-      {"forced break", 1000,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1}).call("E", 1).call("S", 1).bytes({op::TEMPO, 1}).call("S", 1);
-       },
-       "A T1\nA T2\nA T1T2\n\n"},
-      {"target", 0,
-       [](Song& s) {
-         s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::TEMPO, 1}).call("S", 1);
-       },
-       "\nA A \nA T1\nA T1\nA T2\n\n"},
-  };
-  for (const Case& k : cases) EXPECT_EQ(run(k, {op::TEMPO, 2}).out, k.out) << k.name;
+TEST(PassReplay, EveryFieldIsInTheKeyAndRestored) {
+  for (const FieldCase& f : field_cases()) {
+    EXPECT_EQ(run(f.k, f.s).out, f.k.out) << f.field << ", " << f.k.name;
+  }
+}
+
+// Every field that the lists of the state's fields name has its rows, and nothing else has.
+TEST(PassReplay, TheTableHoldsEveryFieldOfTheState) {
+  std::set<std::string> keyed;
+  std::set<std::string> restored;
+  for (const FieldCase& f : field_cases()) {
+    (f.shows == Shows::in_the_key ? keyed : restored).insert(f.field);
+  }
+  constexpr std::size_t LOOP_POINT = 1;
+  EXPECT_EQ(keyed.size(),
+            listed_field_count<WalkState>() + listed_field_count<LineState>() + LOOP_POINT);
+  keyed.erase("loop_point");
+  EXPECT_EQ(restored, keyed);
+}
+
+// S writes a piece; called after E, the second call is no copy of E's text.
+TEST(PassReplay, TheTargetIsInTheKey) {
+  const Case k = {"target", 0,
+                  [](Song& s) {
+                    s.bytes({op::TEMPO, 1}).call("E", 1).bytes({op::TEMPO, 1}).call("S", 1);
+                  },
+                  "\nA A \nA T1\nA T1\nA T2\n\n"};
+  EXPECT_EQ(run(k, {op::TEMPO, 2}).out, k.out);
 }
 
 // S opens a loop: from ten frames deep that is one frame too many, however often S ran before.
@@ -175,108 +360,6 @@ TEST(PassReplay, TheStackDepthIsInTheKey) {
   const Conversion result = convert(song.build(), 0);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.fault, "more than 10 calls and loops open in part A (index 0) at offset 26");
-}
-
-// S changes one field and writes nothing, or writes and changes it; after the second call, a
-// replay, the walk goes on with the field as S left it.
-TEST(PassReplay, AReplayLeavesTheStateThePassEndedIn) {
-  const struct {
-    Case k;
-    std::initializer_list<int> s;
-  } cases[] = {
-      {{"length", 0,
-        [](Song& s) {
-          s.bytes({op::TEMPO, 1})
-              .call("S", 1)
-              .bytes({op::TEMPO, 1, 4})
-              .call("S", 1)
-              .bytes({note(60)});
-        },
-        "\nA A \nA T1\nA T1\nA o4\nA c2\n\n"},
-       {48}},
-      {{"tie", 0,
-        [](Song& s) {
-          s.bytes({op::TEMPO, 1})
-              .call("S", 1)
-              .bytes({op::TEMPO, 1, op::TIE_OFF})
-              .call("S", 1)
-              .bytes({note(60)});
-        },
-        "\nA A \nA T1\nA T1\nA o4\nA c24&\n\n"},
-       {op::TIE_ON}},
-      {{"brace offset", 0,
-        [](Song& s) {
-          s.bytes({op::TEMPO, 1})
-              .call("S", 1)
-              .bytes({op::TEMPO, 1, op::BRACE_OFFSET, 0, 0})
-              .call("S", 1)
-              .bytes({op::BRACE_OPEN, note(60), op::BRACE_CLOSE});
-        },
-        "\nA A \nA T1\nA T1\nA {\nA o4\nA g\nA c\nA }\nA  \n\n"},
-       {op::BRACE_OFFSET, 7, 0}},
-      {{"call mode", 0,
-        [](Song& s) {
-          s.bytes({op::TEMPO, 1}).call("S", 1).bytes({op::MODE, 0}).call("S", 1).bytes({note(60)});
-        },
-        "\nA A \nA T1\nA =1\nA =0\nA =1\nA !wbg24\n\n"},
-       {op::MODE, 1}},
-      {{"brace group", 0,
-        [](Song& s) {
-          s.bytes({op::LOOP_BREAK})
-              .call("S", 1)
-              .bytes({op::BRACE_CLOSE})
-              .call("S", 1)
-              .bytes({note(60), op::BRACE_CLOSE});
-        },
-        "\nA A \nA :\nA {\nA }\nA  \nA {\nA o4\nA c\nA c\nA }\nA  \n\n"},
-       {op::BRACE_OPEN}},
-      {{"brace length", 0,
-        [](Song& s) {
-          s.bytes({op::BRACE_OPEN, 24})
-              .call("S", 1)
-              .bytes({24, op::LOOP_BREAK})
-              .call("S", 1)
-              .bytes({op::BRACE_CLOSE});
-        },
-        "\nA A \nA {\nA :\nA }2\n\n"},
-       {48}},
-      {{"octave", 0,
-        [](Song& s) {
-          s.bytes({96, note(60)}).call("S", 1).bytes({note(60)}).call("S", 1).bytes({note(72)});
-        },
-        "\nA A \nA o4\nA c1\nA  \nA >\nA c1\nA  \nA <\nA c1\nA  \nA >\nA c1\nA  \nA c1\nA  \n\n"},
-       {note(72)}},
-      {{"bar position", 0,
-        [](Song& s) {
-          s.bytes({48, note(60), note(60)})
-              .call("S", 1)
-              .bytes({note(60)})
-              .call("S", 1)
-              .bytes({note(60)});
-        },
-        "\nA A \nA o4\nA c2\nA c2\nA  \nA c2\nA c2\nA  \nA c2\nA c2\nA  \n\n"},
-       {note(60)}},
-      // Whole notes: every pass writes "c1" and the bar space, and the column comes round again.
-      {{"column", 12,
-        [](Song& s) {
-          s.bytes({96, note(60)}).call("S", 10);
-        },
-        "A o4c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \nA c1 c1 c1 \n\n"},
-       {note(60)}},
-      // The first pass of S clears the forced break that the return from E left.
-      {{"forced break", 1000,
-        [](Song& s) {
-          s.bytes({96, note(60)})
-              .call("E", 1)
-              .call("S", 2)
-              .bytes({note(60), op::TEMPO, 1})
-              .call("E", 1)
-              .call("S", 2);
-        },
-        "A o4c1 \nA c1 c1 \nA c1 T1\nA c1 c1 \n\n"},
-       {note(60)}},
-  };
-  for (const auto& k : cases) EXPECT_EQ(run(k.k, k.s).out, k.k.out) << k.k.name;
 }
 
 // A pattern's line is never wrapped, and its column changes nothing in its text: a pass of a

@@ -57,9 +57,9 @@ TEST(Walker, BraceCloseTakesTheGroupsLength) {
   EXPECT_EQ(convert(song.build()).out, "!!ag {}& \n\n");
 }
 
-// A length that the walker takes the full way inside a brace group is the group's as well: the
-// first length of a pattern, after none, with note bytes that call patterns or play notes, and a
-// long length whose operand is where the part loops, which the quick case leaves to the full way.
+// A length inside a brace group is the group's as well: the first length of a pattern, after none,
+// with note bytes that call patterns or play notes, and a long length whose operand is where the
+// part loops, which the walker leaves to the full way.
 TEST(Walker, LengthTakenTheFullWayInsideABraceGroup) {
   const struct {
     std::initializer_list<int> pattern;
@@ -82,8 +82,8 @@ TEST(Walker, LengthTakenTheFullWayInsideABraceGroup) {
 
 // The text of a one-part song wrapped at each column option of the range is the text unwrapped
 // with line breaks between its pieces: without the breaks' line heads it is the same, and no line
-// reaches the column option. The quick case writes a note whole into the room at hand and leaves
-// one that does not fit to the full way, which breaks the line between its pieces.
+// reaches the column option. The note writer commits a note whole when it fits in the room at hand
+// and on the line, and otherwise emits its pieces, between which the line breaks.
 void expect_wrapped_between_pieces(const std::vector<std::uint8_t>& image, int from, int to) {
   const std::string unwrapped = convert(image, 1000000).out;
   for (int columns = from; columns < to; ++columns) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fault_words.h"
 #include "core/loop_frame.h"
 #include "core/output.h"
 #include "core/pass_cache.h"
@@ -31,6 +32,9 @@ inline constexpr std::int32_t PATTERN_SECTION = -1;
 
 // A column option that no line reaches: a stream's text, and so its line, is shorter.
 inline constexpr std::int32_t NO_WRAP = INT32_MAX;
+
+// Bytes of the song's image.
+using Bytes = std::span<const std::uint8_t>;
 
 // The song: the file's bytes, unchanged (the caller owns them), and its header. Offset 0 stands
 // for absent.
@@ -80,6 +84,15 @@ struct StreamWalk {
   TextBuffer text;
   PassCache passes;
 };
+
+// Ten calls of count 255 nested in each other would keep a walk busy for years; a song whose walks
+// handle more events than this in all is at fault. The limit is the song's, not each walk's, or
+// thousands of streams each just inside it would add up to hours.
+inline constexpr std::uint64_t MAX_EVENTS = std::uint64_t{1} << 28;
+
+inline constexpr FaultWords EVENT_LIMIT_WORDS =
+    words_with_number("the song passes ", MAX_EVENTS, " events");
+inline constexpr const char* FAULT_EVENT_LIMIT = EVENT_LIMIT_WORDS.text;
 
 // The parts that the walk reads at every event lie first, near each other.
 struct Converter {

@@ -3,10 +3,16 @@
 
 #include <cstdint>
 
+#include "core/fault_words.h"
+
 namespace tobrel {
 
 // The loop stack of the format holds 32 slots; a frame takes three, so no more than 10 fit.
 inline constexpr int MAX_FRAMES = 10;
+
+inline constexpr FaultWords STACK_FULL_WORDS =
+    words_with_number("more than ", MAX_FRAMES, " calls and loops open");
+inline constexpr const char* FAULT_STACK_FULL = STACK_FULL_WORDS.text;
 
 enum class FrameKind : std::uint8_t { call, loop_open };
 

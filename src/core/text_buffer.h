@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fault_words.h"
 #include "core/output.h"
 
 namespace tobrel {
@@ -20,6 +21,12 @@ namespace tobrel {
 // A stream whose text would grow past this is a fault of the song: a few calls nested in each
 // other can stand for an endless text.
 inline constexpr std::size_t MAX_STREAM_TEXT = std::size_t{1} << 28;
+
+inline constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
+static_assert(MAX_STREAM_TEXT % MEBIBYTE == 0, "the limit's words name it in MiB");
+inline constexpr FaultWords TEXT_LIMIT_WORDS =
+    words_with_number("text of the stream longer than ", MAX_STREAM_TEXT / MEBIBYTE, " MiB");
+inline constexpr const char* FAULT_TEXT_LIMIT = TEXT_LIMIT_WORDS.text;
 
 struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }

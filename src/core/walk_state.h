@@ -86,15 +86,16 @@ constexpr std::size_t aggregate_fields() {
   }
 }
 
+}  // namespace field_count_detail
+
+// How many fields the record's for_each_field names.
 template <class T>
-constexpr std::size_t listed_fields() {
+constexpr std::size_t listed_field_count() {
   T record{};
   std::size_t count = 0;
   for_each_field(record, [&count](auto&) { ++count; });
   return count;
 }
-
-}  // namespace field_count_detail
 
 // The 32-bit words that the fields of a state take, each field in words of its own.
 template <class State>
@@ -120,11 +121,9 @@ constexpr void put_words(const State& state, std::uint32_t*& at) {
   });
 }
 
-static_assert(field_count_detail::aggregate_fields<WalkState>() ==
-                  field_count_detail::listed_fields<WalkState>(),
+static_assert(field_count_detail::aggregate_fields<WalkState>() == listed_field_count<WalkState>(),
               "every field of WalkState is listed in its for_each_field");
-static_assert(field_count_detail::aggregate_fields<LineState>() ==
-                  field_count_detail::listed_fields<LineState>(),
+static_assert(field_count_detail::aggregate_fields<LineState>() == listed_field_count<LineState>(),
               "every field of LineState is listed in its for_each_field");
 
 }  // namespace tobrel

@@ -13,8 +13,8 @@ namespace tobrel {
 namespace {
 
 // A section stops early for a fault of the song or because the output asked to stop.
-Status stopped_early(const Converter& c) {
-  return c.out.stopped ? Status::stopped : Status::malformed;
+Status stopped_early(const Output& out) {
+  return out.stopped ? Status::stopped : Status::malformed;
 }
 
 // Under a cap, no byte of a stream's text past the cap is ever handed over, whatever follows it in
@@ -28,12 +28,12 @@ std::size_t text_kept(const Output& out) {
 
 Status convert_song(Converter& c) {
   LoopGuess guess;
-  if (!read_header(c) || !write_title_lines(c)) return stopped_early(c);
+  if (!read_header(c) || !write_title_lines(c)) return stopped_early(c.out);
   c.stream.text = buffer_new(text_kept(c.out));
-  if (!write_pattern_section(c)) return stopped_early(c);
+  if (!write_pattern_section(c)) return stopped_early(c.out);
   for (int i = 0; i < c.song.part_count; ++i) {
     if (c.song.part_starts[static_cast<std::size_t>(i)] == 0) continue;
-    if (!write_part_block(c, guess, i)) return stopped_early(c);
+    if (!write_part_block(c, guess, i)) return stopped_early(c.out);
   }
   return Status::ok;
 }

@@ -16,9 +16,9 @@ using namespace std::string_view_literals;
 namespace {
 
 // Returns false when the output asked to stop.
-bool print_text(Converter& c, std::string_view line_end) {
-  buffer_write(c.stream.text, c.out, line_end);
-  return !c.out.stopped;
+bool print_text(TextBuffer& text, Output& out, std::string_view line_end) {
+  buffer_write(text, out, line_end);
+  return !out.stopped;
 }
 
 std::string part_label(int index) {
@@ -31,8 +31,8 @@ std::string part_label(int index) {
   return label + "(index " + std::to_string(index) + ")";
 }
 
-bool fail_in(Converter& c, std::string where) {
-  c.fault.where = std::move(where);
+bool fail_in(Fault& fault, std::string where) {
+  fault.where = std::move(where);
   return false;
 }
 
@@ -43,7 +43,7 @@ bool write_pattern_section(Converter& c) {
   // Entries run to the end of the file; a last single byte makes no entry.
   std::uint32_t at = c.song.pattern_table;
   for (std::uint64_t k = 0; at + 2 <= c.song.image.size(); ++k) {
-    const std::uint16_t start = read_u16(c, at);
+    const std::uint16_t start = read_u16(c.song.image, c.fault, at);
     reset_stream(c.stream, PATTERN_SECTION, c.options.columns);
     c.stream.state.form = note_form::CALLS_PATTERNS | note_form::NO_LENGTH;
     c.stream.state.cur_length = 0;
@@ -51,10 +51,10 @@ bool write_pattern_section(Converter& c) {
     emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
     if (c.fault.what != nullptr) {
-      return fail_in(c,
+      return fail_in(c.fault,
                      "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
     }
-    if (!print_text(c, "\n")) return false;
+    if (!print_text(c.stream.text, c.out, "\n")) return false;
   }
   write_out(c.out, "\n");
   return !c.out.stopped;
@@ -115,8 +115,8 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
     }
   }
   remember_loop_point(guess, start, loop_point);
-  if (c.fault.what != nullptr) return fail_in(c, part_label(index));
-  return print_text(c, "\n\n");
+  if (c.fault.what != nullptr) return fail_in(c.fault, part_label(index));
+  return print_text(c.stream.text, c.out, "\n\n");
 }
 
 }  // namespace tobrel

@@ -15,18 +15,18 @@ void write_title_line(Output& out, std::string_view head, const std::string& tit
 
 }  // namespace
 
-bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
+bool copy_title_text(Bytes image, Fault& fault, std::uint16_t offset, std::string& title) {
   title.clear();
-  if (offset >= c.song.image.size()) {
-    set_fault(c.fault, FAULT_TITLE_PAST_END, offset);
+  if (offset >= image.size()) {
+    set_fault(fault, FAULT_TITLE_PAST_END, offset);
     return false;
   }
   for (std::uint32_t at = offset;;) {
-    if (at == c.song.image.size()) {
-      set_fault(c.fault, FAULT_TITLE_UNTERMINATED, offset);
+    if (at == image.size()) {
+      set_fault(fault, FAULT_TITLE_UNTERMINATED, offset);
       return false;
     }
-    const std::uint8_t b = read_u8(c, at);
+    const std::uint8_t b = read_u8(image, fault, at);
     if (b == 0) return true;
     title.push_back(b == '\n' ? ';' : static_cast<char>(b));
   }
@@ -35,11 +35,11 @@ bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title) {
 bool write_title_lines(Converter& c) {
   std::string first;
   std::string second;
-  if (c.song.title != 0 && !copy_title_text(c, c.song.title, first)) {
+  if (c.song.title != 0 && !copy_title_text(c.song.image, c.fault, c.song.title, first)) {
     c.fault.where = "the first title";
     return false;
   }
-  if (c.song.title2 != 0 && !copy_title_text(c, c.song.title2, second)) {
+  if (c.song.title2 != 0 && !copy_title_text(c.song.image, c.fault, c.song.title2, second)) {
     c.fault.where = "the second title";
     return false;
   }

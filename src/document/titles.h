@@ -13,7 +13,7 @@ inline constexpr const char* FAULT_TITLE_UNTERMINATED = "title without a termina
 
 // The title at `offset` with every line feed turned into ";". Returns false, with the fault
 // recorded, when the title does not end inside the file.
-bool copy_title_text(Converter& c, std::uint16_t offset, std::string& title);
+bool copy_title_text(Bytes image, Fault& fault, std::uint16_t offset, std::string& title);
 
 // Checks both titles and writes their lines; nothing is written unless both are whole. Returns
 // false when a title is at fault or the output asked to stop.

@@ -15,8 +15,6 @@
 
 namespace tobrel {
 
-inline constexpr const char* FAULT_TEXT_LIMIT = "text of the stream longer than 256 MiB";
-
 // A part of a piece of text is a text or a number, written in decimal; nothing else makes one, so
 // a character array has to say how long it is, and a character or a truth value is not taken for
 // a number.
@@ -86,6 +84,11 @@ std::string_view join(char* area, const Parts&... parts) {
 }
 
 }  // namespace piece_parts
+
+// The next piece of part text starts a new line; the pattern section's lines are never broken.
+inline void request_line_break(StreamWalk& stream) {
+  if (stream.part_index != PATTERN_SECTION) stream.line.room = BREAK_DUE;
+}
 
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);

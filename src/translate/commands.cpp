@@ -11,7 +11,6 @@
 #include "mml/names.h"
 #include "mml/note_writer.h"
 #include "translate/pass_replay.h"
-#include "translate/walker.h"
 
 namespace tobrel {
 
@@ -26,12 +25,12 @@ constexpr std::array<PatternName, CALLED_PATTERN_COUNT> CALLED_PATTERNS = [] {
   return names;
 }();
 
-bool push_frame(Converter& c, LoopFrame frame) {
-  if (c.stream.stack_depth == MAX_FRAMES) {
-    set_fault(c.fault, FAULT_STACK_FULL, c.stream.event_at);
+bool push_frame(StreamWalk& stream, Fault& fault, LoopFrame frame) {
+  if (stream.stack_depth == MAX_FRAMES) {
+    set_fault(fault, FAULT_STACK_FULL, stream.event_at);
     return false;
   }
-  c.stream.loop_stack[static_cast<std::size_t>(c.stream.stack_depth++)] = frame;
+  stream.loop_stack[static_cast<std::size_t>(stream.stack_depth++)] = frame;
   return true;
 }
 
@@ -93,14 +92,14 @@ bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
     return false;
   }
   const auto back = static_cast<std::uint16_t>(next);
-  if (!push_frame(c, {count, back, target, FrameKind::call})) return false;
+  if (!push_frame(c.stream, c.fault, {count, back, target, FrameKind::call})) return false;
   next = target;
   begin_pass(c, next);
   return true;
 }
 
 bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands) {
-  if (!push_frame(c, {operands[0], 0, 0, FrameKind::loop_open})) return false;
+  if (!push_frame(c.stream, c.fault, {operands[0], 0, 0, FrameKind::loop_open})) return false;
   return emit(c, EVENT_BYTES[b].letter_text());
 }
 

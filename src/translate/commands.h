@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/converter.h"
+#include "core/reader.h"
 #include "mml/emitter.h"
 #include "mml/note_text.h"
 #include "mml/note_writer.h"
@@ -16,10 +17,8 @@
 namespace tobrel {
 
 inline constexpr const char* FAULT_CALL_COUNT_ZERO = "call with a count of 0";
-inline constexpr const char* FAULT_STACK_FULL = "more than 10 calls and loops open";
 inline constexpr const char* FAULT_UNMATCHED_LOOP_CLOSE = "loop close without a loop open";
-
-using Bytes = std::span<const std::uint8_t>;
+inline constexpr const char* FAULT_TERMINATOR_IN_LOOP = "stream ends inside a loop";
 
 // The note of each note byte, and the rest's.
 inline constexpr std::array<NoteInfo, REST_BYTE - FIRST_NOTE + 1> BYTE_NOTES = [] {

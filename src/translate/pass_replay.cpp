@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "translate/walker.h"
-
 namespace tobrel {
 
 namespace {

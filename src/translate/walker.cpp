@@ -58,7 +58,7 @@ constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
   ++c.events;
   c.stream.event_at = at;
   Bytes operands;
-  if (!take_operands(c, c.song.image, at, event.operand_size, operands)) return WALK_ENDS;
+  if (!take_operands(c.song.image, c.fault, at, event.operand_size, operands)) return WALK_ENDS;
   std::uint32_t next = at + 1 + event.operand_size;
   if (!take_full_way(c, event.event, b, operands, next) || c.fault.what != nullptr) {
     return WALK_ENDS;
@@ -67,11 +67,6 @@ constexpr std::uint32_t WALK_ENDS = UINT32_MAX;
 }
 
 }  // namespace
-
-void request_line_break(StreamWalk& stream) {
-  // The pattern section's lines are never broken.
-  if (stream.part_index != PATTERN_SECTION) stream.line.room = BREAK_DUE;
-}
 
 // The events taken at once run up to the bound in the inner loop, and every event the full way
 // leaves it. They are counted by the bytes passed, when the loop is left: an operand byte passed
