@@ -1,7 +1,9 @@
 // The viewer: the song chosen in the list, with what the page says of it, the program's
-// diagnostic for a damaged file, copy and download, and its text in the pane.
+// diagnostic for a damaged file, copy and download, its text in the pane and its bytes in the
+// inspector.
 import {downloadName, downloadSong} from './downloads.js';
 import {decode} from './encoding.js';
+import {inspectSong} from './inspector.js';
 import {clearPane, PANE_LIMIT, showText} from './pane.js';
 import {describe, formatSize, isCut} from './words.js';
 
@@ -28,6 +30,7 @@ export function showSong(song) {
   $('viewer').hidden = song === null;
   if (song === null) {
     clearPane();
+    inspectSong(null, true);
     return;
   }
   $('viewer-name').textContent = song.name;
@@ -52,7 +55,9 @@ export function showSong(song) {
   const note = cutNote(song, text.length);
   $('cut-note').hidden = !note;
   $('cut-note').textContent = note;
-  if (showText(song, text)) $('action-note').textContent = '';
+  const newText = showText(song, text);
+  if (newText) $('action-note').textContent = '';
+  inspectSong(song, newText);
 }
 
 export function announce(song) {

@@ -19,7 +19,7 @@ onmessage = ({data: {id, song, columns, ticks, maxText}}) => {
     const {status, text, fault} = convert(song, {columns, ticks, maxText});
     const ms = performance.now() - start;
     const message = fault?.message ?? '';
-    postMessage({id, status: STATUS_NAMES[status], text, message, ms}, [text.buffer]);
+    postMessage({id, status: STATUS_NAMES[status], text, message, fault, ms}, [text.buffer]);
   } catch (error) {
     postMessage({id, status: 'failed', text: new Uint8Array(), message: String(error)});
   }

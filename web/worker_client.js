@@ -74,7 +74,7 @@ $('restart').addEventListener('click', () => {
 });
 
 // Converts `song` (its bytes) with `options` ({columns, ticks}); `done` gets the result: status,
-// text and message. After the worker stopped it gets a failure at once.
+// text, message and the fault. After the worker stopped it gets a failure at once.
 export function convert(song, options, done) {
   if (stopped) {
     done(failure());

@@ -411,6 +411,94 @@ try {
     });
   }
 
+  // What the inspector shows.
+  const inspected = (on) => on.evaluate(() => {
+    const inspector = document.querySelector('#inspector');
+    const text = (id) => document.querySelector(id).textContent;
+    const cells = (selector) => [...inspector.querySelectorAll(selector)]
+        .map((cell) => Number(cell.dataset.at));
+    return {
+      open: !inspector.hidden, name: text('#inspector-name'), what: text('#inspector-what'),
+      offset: text('#inspector-offset'), bytes: text('#inspector-bytes'),
+      fault: cells('.fault-byte'), picked: cells('.byte[aria-pressed="true"]'),
+    };
+  });
+  // "0x2A (42)" is 42.
+  const offsetOf = (words) => {
+    const [, hex, decimal] = /^0x([0-9A-F]+) \((\d+)\)$/.exec(words);
+    assert.equal(parseInt(hex, 16), Number(decimal), words);
+    return Number(decimal);
+  };
+
+  // The inspector: closed for a song that converted; a damaged song opens it at its fault, in
+  // the program's words, the fault marked among the song's bytes, which the mouse and the arrow
+  // keys pick. Readable in light and dark, and never wider than the screen.
+  async function checkInspector(on, label) {
+    const phone = label === 'phone';
+    const say = (what) => `${label}: ${what}`;
+    assert.equal((await inspected(on)).open, false, say('closed for a song that converted'));
+    await on.$$eval('button.file', (buttons) => buttons[1].click());
+    const damaged = runProgram(arg.tobrel, join(arg.songs, 'malformed.zek'), OPTION_SETS[0]);
+    const [, faultAt] = /at offset (\d+)$/.exec(damaged.err.trim());
+    const fault = await inspected(on);
+    assert.deepEqual(
+        [fault.open, fault.name, fault.what, offsetOf(fault.offset), fault.fault, fault.picked],
+        [true, 'The damage', damaged.err.trim().replace(/^malformed\.zek: /, ''), Number(faultAt),
+          [Number(faultAt)], []], say(JSON.stringify(fault)));
+    const song = readFileSync(join(arg.songs, 'malformed.zek'));
+    assert.equal(Number(faultAt), song.length, say('the song ends at its fault'));
+    // The first byte in the view, a row of them before the fault's.
+    const first = await on.$eval('#hex .byte', (cell) => Number(cell.dataset.at));
+    const rowSize = phone ? 8 : 16;
+    assert.ok(first % rowSize === 0 && first < Number(faultAt) - rowSize, say(`from ${first}`));
+    await on.click(`#hex .byte[data-at="${first}"]`);
+    const picked = await inspected(on);
+    assert.deepEqual([picked.name, offsetOf(picked.offset), picked.picked, picked.fault],
+        [`byte ${song[first].toString(16).toUpperCase().padStart(2, '0')}`, first, [first],
+          fault.fault], say(JSON.stringify(picked)));
+    const focused = () => on.evaluate(() => Number(document.activeElement.dataset.at));
+    assert.equal(await focused(), first, say('the byte picked has the focus'));
+    await on.keyboard.press('ArrowDown');
+    await on.keyboard.press('ArrowRight');
+    assert.equal(await focused(), first + rowSize + 1, say('the arrows move among the bytes'));
+    await on.keyboard.press('Enter');
+    assert.deepEqual((await inspected(on)).picked, [first + rowSize + 1], say('Enter picks'));
+
+    for (const scheme of ['light', 'dark']) {
+      await on.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
+      const pairs = await on.evaluate(() => {
+        const ground = (element) => {
+          for (let at = element; at; at = at.parentElement) {
+            const colour = getComputedStyle(at).backgroundColor;
+            if (!/rgba\(.*, 0\)$|transparent/.test(colour)) return colour;
+          }
+          return 'rgb(255, 255, 255)';
+        };
+        return [...document.querySelectorAll('#hex .byte, #hex .hex-at, #hex .hex-end, ' +
+            '#inspector p, #inspector dt, #inspector dd, #inspector h3')]
+            .map((element) => [element.className || element.tagName,
+              getComputedStyle(element).color, ground(element)]);
+      });
+      for (const [what, colour, background] of pairs) {
+        const ratio = contrast(colour, background);
+        assert.ok(ratio >= 4.5, say(`${what} in ${scheme}: ${colour} on ${background}, ` +
+            `${ratio.toFixed(2)}:1`));
+      }
+      const shot = `screenshot-inspector${scheme === 'dark' ? '-dark' : ''}${phone ? '-phone' : ''}`;
+      await on.screenshot({path: join(arg.out, `${shot}.png`)});
+    }
+    await on.emulateMediaFeatures([]);
+    const wide = await on.evaluate(() => ({
+      page: document.documentElement.scrollWidth > innerWidth,
+      inspector: document.querySelector('#inspector').scrollWidth >
+          document.querySelector('#inspector').clientWidth}));
+    assert.deepEqual(wide, {page: false, inspector: false}, say('no sideways scroll'));
+
+    await on.$$eval('button.file', (buttons) => buttons[0].click());
+    assert.equal((await inspected(on)).open, false, say('closed for the song that converted'));
+    checks++;
+  }
+
   // What a reader meets, on a fresh page: items are checked in the order a first visit takes.
   async function checkReading(on, label) {
     const phone = label === 'phone';
@@ -505,6 +593,8 @@ try {
     }
     assert.notEqual(backgrounds[0], backgrounds[1], say('the dark scheme is another'));
     await on.emulateMediaFeatures([]);
+
+    await checkInspector(on, label);
 
     // Colour changes none of the text: what is selected, copied and downloaded is the program's.
     const selection = await on.evaluate(() => {
