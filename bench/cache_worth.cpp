@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "aimed_passes.h"
 #include "bench_songs.h"
 #include "core/converter.h"
 #include "document/convert_song.h"
@@ -114,6 +115,12 @@ std::vector<std::uint8_t> part_of_alternating_phases() {
   return song.build();
 }
 
+// The sizes of the song of aimed passes (bench/aimed_passes.h): as many rounds of lookups as the
+// file holds after 10,000 aimed keys, and a small form.
+constexpr std::size_t AIMED_KEYS = 10000;
+constexpr std::size_t AIMED_KEYS_SMALL = 3000;
+constexpr std::size_t ROUNDS_SMALL = 20;
+
 std::vector<Input> built_songs() {
   const fuzzing::Options defaults{DEFAULT_COLUMNS, false};
   const fuzzing::Options wide{WIDE, false};
@@ -125,6 +132,8 @@ std::vector<Input> built_songs() {
       {"many entries, 2-event leaf", defaults, many_entries({0x80})},
       {"many entries, 3-event leaf", defaults, many_entries({0x80, 0x80})},
       {"alternating phases", wide, part_of_alternating_phases()},
+      {"aimed passes", defaults, aimed_passes_song(AIMED_KEYS, SIZE_MAX)},
+      {"aimed passes, small", defaults, aimed_passes_song(AIMED_KEYS_SMALL, ROUNDS_SMALL)},
       {"typical (bench/run)", defaults, typical_song()},
       {"heavy (bench/run)", defaults, heavy_song()},
       {"wide (bench/run)", defaults, wide_song()},

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "core/loop_frame.h"
@@ -31,9 +30,8 @@ struct PassKey {
 static_assert(std::has_unique_object_representations_v<PassKey>,
               "the fields of PassKey must leave no padding");
 
-struct PassKeyHash {
-  std::size_t operator()(const PassKey& k) const;
-};
+// The same on every platform, so that a song meets the same table natively and in wasm.
+std::uint64_t pass_key_hash(const PassKey& k);
 
 struct PassResult {
   // The state at the pass's closing terminator.
@@ -67,10 +65,37 @@ struct RememberedPass {
   PassResult result;
 };
 
+// Enough for every song of sense; past it new passes are simply walked again.
+inline constexpr std::size_t MAX_REMEMBERED_PASSES = std::size_t{1} << 15;
+
 // Most walks remember a few passes only: for them a short list searched in order costs less than
-// hashing each key and allocating a node for each pass. The passes after the first FEW_PASSES go
-// into the table.
+// hashing each key. The passes after the first FEW_PASSES go into the table.
 inline constexpr std::size_t FEW_PASSES = 8;
+
+// The table of the passes after the first few: open addressing over a power of two of slots, in
+// which a pass lies within PROBE_RUN slots of the slot its hash names, its home. A lookup reads
+// those slots at most, and an insertion too: where all of them are taken, the pass replaces the
+// one among them whose walk costs least, and the cache forgets that pass. So no song, however
+// its keys fall, makes a lookup cost more than PROBE_RUN comparisons; keys that share a home only
+// push each other out. The table doubles while it is half full, up to MAX_TABLE_SLOTS.
+inline constexpr std::size_t PROBE_RUN = 8;
+inline constexpr std::size_t FIRST_TABLE_SLOTS = 64;
+inline constexpr std::size_t MAX_TABLE_SLOTS = 2 * MAX_REMEMBERED_PASSES;
+
+struct PassSlot {
+  RememberedPass pass;
+  bool used;
+};
+
+struct PassTable {
+  std::vector<PassSlot> slots;  // none, or a power of two of them
+  std::size_t size = 0;         // slots used
+};
+
+// The slot at which a lookup of the key begins in a table of `slots` slots.
+inline std::size_t pass_home(const PassKey& k, std::size_t slots) {
+  return static_cast<std::size_t>(pass_key_hash(k) & (slots - 1));
+}
 
 // The guard of the cache, in the cost of walking one of the cheapest events: a lookup costs
 // LOOKUP_COST, and remembering a pass ADD_COST more (its entry, allocated and later released); a
@@ -93,7 +118,7 @@ inline constexpr std::int64_t MAX_CREDIT = std::int64_t{1} << 17;
 
 struct PassCache {
   std::vector<RememberedPass> few;
-  std::unordered_map<PassKey, PassResult, PassKeyHash> many;
+  PassTable many;
   std::array<OpenPass, MAX_FRAMES> open{};  // the pass running in each frame of the stack
   // The cache's worth on the song's recent passes, in events: its share of the events handled
   // and what its replays saved the walk, less what its lookups and the passes it remembered cost.
@@ -103,7 +128,7 @@ struct PassCache {
 };
 
 inline std::size_t pass_cache_size(const PassCache& cache) {
-  return cache.few.size() + cache.many.size();
+  return cache.few.size() + cache.many.size;
 }
 
 // The pass remembered from `start`, or null.

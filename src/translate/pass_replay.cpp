@@ -8,26 +8,11 @@ namespace tobrel {
 
 namespace {
 
-// Enough for every song of sense; past it new passes are simply walked again.
-constexpr std::size_t MAX_REMEMBERED_PASSES = std::size_t{1} << 15;
-
 // A pattern's line is never wrapped: there the column changes nothing in the text, and only moves
 // on by the bytes written. A pass of a pattern is looked up without it, wherever on the line the
 // pass starts, and its replay moves the column on by the text it copies.
 bool column_is_unread(const StreamWalk& stream) {
   return stream.part_index == PATTERN_SECTION;
-}
-
-PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
-  PassKey key{};
-  std::uint32_t* at = key.words.data();
-  *at++ = target;
-  *at++ = static_cast<std::uint32_t>(stream.stack_depth);
-  put_words(stream.state, at);
-  put_words(column_is_unread(stream) ? LineState{} : stream.line, at);
-  *at++ = static_cast<std::uint32_t>(stream.loop_point);
-  assert(at == key.words.data() + key.words.size());
-  return key;
 }
 
 // Whether the pass now beginning is looked up: only when the credit, with its share of the
@@ -57,6 +42,18 @@ bool worth_looking_up(const OpenPass& open) {
 }
 
 }  // namespace
+
+PassKey pass_key(const StreamWalk& stream, std::uint32_t target) {
+  PassKey key{};
+  std::uint32_t* at = key.words.data();
+  *at++ = target;
+  *at++ = static_cast<std::uint32_t>(stream.stack_depth);
+  put_words(stream.state, at);
+  put_words(column_is_unread(stream) ? LineState{} : stream.line, at);
+  *at++ = static_cast<std::uint32_t>(stream.loop_point);
+  assert(at == key.words.data() + key.words.size());
+  return key;
+}
 
 void begin_pass(Converter& c, std::uint32_t& cursor) {
   if (!c.shortcuts.replay_passes) return;

@@ -8,6 +8,10 @@
 
 namespace tobrel {
 
+// What a pass of the stream at `target` that begins now starts from: the key it is remembered
+// and looked up by.
+PassKey pass_key(const StreamWalk& stream, std::uint32_t target);
+
 // The cursor has just moved to the start of a new pass in the top frame. A pass seen before from
 // the same state is replayed: its text copied, the state set to where it ended, and the cursor
 // put on its closing terminator. A replay that would cross a limit of the walk is not made, so
