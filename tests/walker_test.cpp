@@ -130,6 +130,51 @@ TEST(Walker, BracePairsWrittenAgainAfterALineBreak) {
   expect_wrapped_between_pieces(song.bytes({op::END}).build(), 20, 40);
 }
 
+// A brace close ends like a note, with the group's length and, while ties are on, the tie mark:
+// written whole on a wide line, in pieces where every piece takes a line (-c0), and the full way
+// where the part loops at the brace close. Each brace close is written once.
+TEST(Walker, BraceCloseKeepsItsTieMark) {
+  const struct {
+    int columns;
+    bool ticks;
+    bool loops_at_close;
+    const char* text;
+  } cases[] = {
+      {1000, true, false, "A {o4cc}%32&\n\n"},
+      {1000, false, false, "A {o4cc}3&\n\n"},
+      {0, true, false, "\nA A \nA {\nA o4\nA c\nA c\nA }%32&\n\n"},
+      {0, true, true, "\nA A \nA {\nA o4\nA c\nA c\nA  L \nA }%32&\n\n"},
+      {1000, true, true, "A {o4cc L }%32&\n\n"},
+  };
+  for (const auto& k : cases) {
+    Song song;
+    song.header({"A"}).label("A").bytes({op::TIE_ON, op::BRACE_OPEN, 32, note(60)});
+    song.label("close").bytes({op::BRACE_CLOSE});
+    if (k.loops_at_close) {
+      song.end_with_loop("close");
+    } else {
+      song.bytes({op::END});
+    }
+    EXPECT_EQ(convert(song.build(), k.columns, k.ticks).out, k.text)
+        << "-c" << k.columns << (k.ticks ? " -t" : "") << (k.loops_at_close ? ", loops" : "");
+  }
+}
+
+// A pattern's line is never wrapped, whatever the column option: its notes past the option's
+// column are written at once like those before it, with the same text.
+TEST(Walker, PatternLinesHoldTheirNotesAtEveryColumnOption) {
+  Song song;
+  song.header({}, "P").label("p").bytes({op::MODE, 0, 24});
+  for (int k = 0; k < 60; ++k) song.bytes({note(k % 2 == 0 ? 60 : 72)});
+  song.bytes({op::END}).label("P").ref("p");
+  const std::vector<std::uint8_t> image = song.build();
+  std::string line = "!!ag =0o4c4>c4<c4>c4 ";
+  for (int k = 1; k < 15; ++k) line += "<c4>c4<c4>c4 ";
+  for (const int columns : {0, 20, 78, 1000}) {
+    EXPECT_EQ(convert(image, columns).out, line + "\n\n") << "-c" << columns;
+  }
+}
+
 // Part A calls stream S `count` times, then plays d; S is a length of 24 and the note c.
 std::string call_song(int count, bool note_after = true) {
   Song song;
