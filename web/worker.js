@@ -1,7 +1,7 @@
 // The page's converter: the package's module (tobrel.js, the library as WebAssembly) in a worker,
 // so that a long conversion never holds up the page. One message in per conversion, one out.
 // A module that cannot be loaded fails the import, which the page sees as the worker's error.
-import {convert, version} from './tobrel.js';
+import {convert, ready, version} from './tobrel.js';
 
 // The page's words for the package's statuses.
 const STATUS_NAMES = {
@@ -11,7 +11,8 @@ const STATUS_NAMES = {
   'text-limit': 'text limit reached',
 };
 
-postMessage({ready: true, version});
+ready.then(() => postMessage({ready: true, version}),
+    (error) => postMessage({ready: false, error: String(error)}));
 
 onmessage = ({data: {id, song, columns, ticks, maxText}}) => {
   try {

@@ -63,7 +63,8 @@ export type Song = ArrayBuffer | ArrayBufferView;
 
 /** Converts a song. Null or undefined options are the defaults. Throws a TypeError when `song`
  * is none of Song's kinds, or a view whose buffer is detached or was resized to end before the
- * view does, when `options` is not an object (an array neither), or when an option is unknown, of the wrong type or out of its range. */
+ * view does, when `options` is not an object (an array neither), or when an option is unknown,
+ * of the wrong type or out of its range. In a browser, throws an Error until `ready` settles. */
 export function convert(song: Song, options?: Options | null): Result;
 
 /** An event of a song's stream as the converter's table of event bytes names it. */
@@ -75,8 +76,15 @@ export interface EventByte {
 }
 
 /** The event that `byte` begins in a part's or a pattern's stream. Throws a TypeError for
- * anything but an integer from 0 to 255. */
+ * anything but an integer from 0 to 255; in a browser, an Error until `ready` settles. */
 export function eventOf(byte: number): EventByte;
 
-/** The version of the converter inside, "MAJOR.MINOR.PATCH". */
+/** The version of the converter inside, "MAJOR.MINOR.PATCH"; in a browser, "" until `ready`
+ * has settled. */
 export const version: string;
+
+/** Settles once the converter can convert. In node it has settled when the import returns, and
+ * `convert` works at once; in a browser the wasm is compiled after the import, and `convert`
+ * throws an Error until then: `await ready` once before the first call. Rejects when the
+ * converter cannot start. */
+export const ready: Promise<void>;

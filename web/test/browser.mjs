@@ -37,7 +37,12 @@ export async function serveFolder(root) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return {origin, requests, close: () => new Promise((resolve) => server.close(resolve))};
+  // The browser keeps its connections open: they are ended, not waited for.
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return {origin, requests, close};
 }
 
 function onPath(name) {

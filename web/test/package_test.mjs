@@ -24,7 +24,7 @@ const songPath = (name) => join(env.TOBREL_SONGS, name);
 const consumer = env.TOBREL_CONSUMER;
 const installed = join(consumer, 'node_modules', 'tobrel');
 writeFileSync(join(consumer, 'uses_tobrel.mjs'), 'export * from "tobrel";\n');
-const {convert, eventOf, version} =
+const {convert, eventOf, ready, version} =
     await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
 
 // The program on the same file with the same options, in the file's folder with its bare name.
@@ -67,6 +67,11 @@ test('the package and the program have the same version', () => {
   assert.equal(installed.version, version);
   assert.equal(runProgram('--version').out.toString(), `tobrel ${version}\n`);
   assert.equal(basename(env.TOBREL_TARBALL), `tobrel-${version}.tgz`);
+});
+
+test('in node the converter is ready when the import returns', async () => {
+  const pending = Symbol('pending');
+  assert.equal(await Promise.race([ready, Promise.resolve(pending)]), undefined);
 });
 
 test('songs convert as the program converts them', () => {
@@ -389,6 +394,7 @@ process.stderr.write(version + " " + result.status);
 test('the browsers\' entry converts as the node one does', async () => {
   const browsers = await import(pathToFileURL(join(installed, 'tobrel.js')));
   assert.notEqual(browsers.convert, convert);
+  await browsers.ready;
   assert.equal(browsers.version, version);
   assert.deepEqual(Array.from({length: 256}, (_, byte) => browsers.eventOf(byte)),
       Array.from({length: 256}, (_, byte) => eventOf(byte)));
@@ -421,7 +427,8 @@ declare const songBytes: Uint8Array;
 test('the TypeScript declarations compile against a consumer', (t) => {
   if (!haveTsc(t)) return;
   writeFileSync(join(consumer, 'consumer.mts'),
-      `import {convert, eventOf, version, type EventByte, type Result} from "tobrel";
+      `import {convert, eventOf, ready, version, type EventByte, type Result} from "tobrel";
+const waited: Promise<void> = ready;
 const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true, maxText: 99});
 const status: "ok" | "malformed" | "no-memory" | "text-limit" = result.status;
 const bytes: Uint8Array = result.text;
@@ -433,7 +440,7 @@ const operands: number = tempo.operandSize + tempo.name.length;
 convert(new ArrayBuffer(8), null);
 convert(new DataView(new ArrayBuffer(8)));
 convert(new Uint16Array(4), {});
-export {status, bytes, line, at, name, operands};
+export {status, bytes, line, at, name, operands, waited};
 `);
   writeFileSync(join(consumer, 'wrong.mts'), `import {convert} from "tobrel";
 convert(new Uint8Array(), {columns: "40"});
