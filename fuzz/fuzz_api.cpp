@@ -171,14 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_fault(cut);
 
   // A cap of that many bytes: the text cut there, unless it is the whole text. (A cap of 0 is no
-  // cap.)
+  // cap.) The whole text of a malformed song is followed by what the stream at fault writes
+  // before its fault, which may pass the cap: the conversion then ends there, before the fault.
   if (some.stop_at == 0) return 0;
   tobrel_options capped = options;
   capped.max_text = some.stop_at;
   Block limited;
   in_memory(song, capped, limited);
   const bool cut_off = some.stop_at < text.size();
-  if (limited.result.status != (cut_off ? TOBREL_TEXT_LIMIT : status) ||
+  const tobrel_status capped_status = limited.result.status;
+  const bool passed_before_fault =
+      !cut_off && status == TOBREL_MALFORMED && capped_status == TOBREL_TEXT_LIMIT;
+  if ((capped_status != (cut_off ? TOBREL_TEXT_LIMIT : status) && !passed_before_fault) ||
       limited.view() != text.substr(0, some.stop_at)) {
     broken("a cap on the text gives exactly its first bytes, and the text limit's status");
   }

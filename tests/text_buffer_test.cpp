@@ -91,37 +91,45 @@ TEST_F(TextBufferTest, TheLimitCountsRepeatedTextWithoutStoringIt) {
   EXPECT_LT(buffer.capacity, std::size_t{1} << 20) << "repeats take no room of their own";
 }
 
-// Stores `piece` as the emitter does: in the room at hand when it fits, which may lie past `kept`,
-// else on the full path.
-void append_quickly(TextBuffer& b, const std::string& piece) {
+// Stores `piece` as the emitter does: in the room at hand when it fits, else on the full path.
+// Returns false when the text is full.
+bool append_quickly(TextBuffer& b, const std::string& piece) {
   char* at = buffer_quick_place(b, piece.size());
-  if (at == nullptr) {
-    ASSERT_TRUE(buffer_append(b, piece));
-    return;
-  }
+  if (at == nullptr) return buffer_append(b, piece);
   piece.copy(at, piece.size());
   buffer_commit(b, piece.size());
+  return true;
 }
 
-// A buffer that keeps the first bytes of its text only: it counts the rest, and writes what it
-// kept, up to a cap one byte short of it, however the text came, in fresh bytes on the quick path
-// or the full path, copied or referenced, and whatever the quick path stored past the bytes kept.
-TEST(TextBufferKept, KeepsTheStartAndCountsTheRest) {
+// A buffer full at `kept` bytes: the append whose text reaches them, however the text came (fresh
+// bytes on the quick path or the full path, copied or referenced), keeps exactly the first `kept`
+// bytes and tells that the text is full; a repeat that would reach them appends nothing, and the
+// walk writes its bytes itself. The quick path never fills the text.
+TEST(TextBufferKept, FullWithTheFirstBytesOfTheText) {
   for (const std::size_t kept : {std::size_t{1}, std::size_t{7}, std::size_t{100},
                                  std::size_t{30000}, std::size_t{100000}}) {
     TextBuffer buffer = buffer_new(kept);
     std::string model;
+    bool full = false;
     const auto fully = [&](const std::string& piece) {
-      ASSERT_TRUE(buffer_append(buffer, piece));
+      if (full) return;
       model += piece;
+      full = !buffer_append(buffer, piece);
     };
     const auto quickly = [&](const std::string& piece) {
-      append_quickly(buffer, piece);
+      if (full) return;
       model += piece;
+      full = !append_quickly(buffer, piece);
     };
     const auto repeat = [&](std::size_t start, std::size_t size) {
-      ASSERT_TRUE(buffer_append_copy(buffer, start, size));
-      model += model.substr(start, size);
+      if (full) return;
+      if (buffer_append_copy(buffer, start, size)) {
+        model += model.substr(start, size);
+        return;
+      }
+      EXPECT_FALSE(buffer_full(buffer)) << kept;
+      EXPECT_GE(buffer_size(buffer) + size, kept) << kept;
+      fully(model.substr(start, size));
     };
     for (int k = 0; k < 2000; ++k) quickly(std::to_string(k % 10));
     fully(lines(0, 3000));
@@ -132,7 +140,11 @@ TEST(TextBufferKept, KeepsTheStartAndCountsTheRest) {
     repeat(0, model.size());
     fully(lines(100, 10));
     for (int k = 0; k < 300; ++k) quickly("q");
-    ASSERT_EQ(buffer_size(buffer), model.size()) << kept;
+    ASSERT_TRUE(full) << kept;
+    EXPECT_TRUE(buffer_full(buffer)) << kept;
+    EXPECT_FALSE(buffer_append(buffer, "x")) << kept;
+    EXPECT_EQ(buffer_quick_room(buffer).size, 0U) << kept;
+    ASSERT_EQ(buffer_size(buffer), kept);
     std::string text;
     Output out{[](void* context, const char* bytes, std::size_t size) {
                  static_cast<std::string*>(context)->append(bytes, size);

@@ -3,15 +3,23 @@
 // cap is whole. The write function's own stop and a fault of the song past the cap.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "api_calls.h"
+#include "bench_songs.h"
 #include "demo_song.h"
 #include "failing_allocator.h"
+#include "fuzz_input.h"
 #include "nested_calls.h"
+#include "run_program.h"
 #include "sanitized.h"
 #include "tobrel/tobrel.h"
 
@@ -84,52 +92,56 @@ TEST(TextCap, TheWriteFunctionsStopComesFirst) {
   }
 }
 
-// The song's fault lies past the cap: the conversion ends at the cap and never reaches it. A cap
-// at the end of the text before the fault or past it leaves the song malformed.
-TEST(TextCap, AFaultPastTheCapIsNotReached) {
-  const std::vector<std::uint8_t> song = malformed_song();
+// Once the text passes the cap the conversion ends, in the stream that passed it too: a fault
+// further on is never reached, and the text is the first max_text bytes of what that stream wrote
+// up to there. A fault met while the text has not passed the cap is the song's, and its stream
+// hands over nothing. Part B of the first song faults after "B T2", that of the second after 200
+// notes; part A of the third would pass 256 MiB of text.
+TEST(TextCap, TheCapEndsTheConversionBeforeAFaultFurtherOn) {
+  Song notes;
+  notes.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({24});
+  for (int k = 0; k < 200; ++k) notes.bytes({note(60)});
+  const std::vector<std::uint8_t> faulty = notes.call("B", 0).bytes({0}).build();
+  // Part B's text as it would be without its fault, and part A's of the endless song, which
+  // shorter nests of the same calls begin alike.
+  Song whole_b;
+  whole_b.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({24});
+  for (int k = 0; k < 200; ++k) whole_b.bytes({note(60)});
+  const std::string with_b = to_memory(whole_b.bytes({0}).build()).text;
+  const std::string endless_start = to_memory(nested_calls(2, {note(60)}).build()).text;
   const std::string before = "A T1\n\n";
+  const char* const malformed = "unexpected end of file in part B (index 1) at offset 16";
+  const char* const call_of_none = "call with a count of 0 in part B (index 1) at offset 215";
   const struct {
+    const char* name;
+    std::vector<std::uint8_t> song;
     std::uint64_t cap;
     tobrel_status status;
+    std::string text;
     const char* message;
   } cases[] = {
-      {3, TOBREL_TEXT_LIMIT, ""},
-      {before.size(), TOBREL_MALFORMED, "unexpected end of file in part B (index 1) at offset 16"},
-      {before.size() + 1, TOBREL_MALFORMED,
-       "unexpected end of file in part B (index 1) at offset 16"}};
-  for (const auto& c : cases) {
-    const tobrel_options options = api_options(78, false, c.cap);
-    const Whole whole = to_memory(song, &options);
-    EXPECT_EQ(whole.status, c.status) << c.cap;
-    EXPECT_EQ(whole.text, before.substr(0, c.cap)) << c.cap;
-    EXPECT_STREQ(whole.fault.message, c.message) << c.cap;
+      {"malformed", malformed_song(), 3, TOBREL_TEXT_LIMIT, "A T", ""},
+      {"malformed", malformed_song(), 6, TOBREL_TEXT_LIMIT, before, ""},
+      {"malformed", malformed_song(), 7, TOBREL_TEXT_LIMIT, before + "B", ""},
+      {"malformed", malformed_song(), 9, TOBREL_TEXT_LIMIT, before + "B T", ""},
+      {"malformed", malformed_song(), 10, TOBREL_MALFORMED, before, malformed},
+      {"malformed", malformed_song(), 11, TOBREL_MALFORMED, before, malformed},
+      {"faulty", faulty, 3, TOBREL_TEXT_LIMIT, "A T", ""},
+      {"faulty", faulty, 7, TOBREL_TEXT_LIMIT, before + "B", ""},
+      {"faulty", faulty, 56, TOBREL_TEXT_LIMIT, with_b.substr(0, 56), ""},
+      {"faulty", faulty, with_b.size() - 3, TOBREL_TEXT_LIMIT, with_b.substr(0, with_b.size() - 3),
+       ""},
+      {"faulty", faulty, with_b.size() - 2, TOBREL_MALFORMED, before, call_of_none},
+      {"endless", nested_calls(9, {note(60)}).build(), 100, TOBREL_TEXT_LIMIT,
+       endless_start.substr(0, 100), ""},
+  };
+  for (const auto& k : cases) {
+    const tobrel_options options = api_options(78, false, k.cap);
+    const Whole whole = to_memory(k.song, &options);
+    EXPECT_EQ(whole.status, k.status) << k.name << " " << k.cap;
+    EXPECT_EQ(whole.text, k.text) << k.name << " " << k.cap;
+    EXPECT_STREQ(whole.fault.message, k.message) << k.name << " " << k.cap;
   }
-}
-
-// The text of part B runs far past every cap below before its fault: however much of it the cap
-// lets through, it belongs to a stream at fault, and none of it is handed over.
-TEST(TextCap, AStreamAtFaultPastTheCapHandsOverNothing) {
-  Song song;
-  song.header({"A", "B"}).label("A").bytes({op::TEMPO, 1, 0}).label("B").bytes({24});
-  for (int k = 0; k < 200; ++k) song.bytes({note(60)});
-  const std::vector<std::uint8_t> faulty = song.call("B", 0).bytes({0}).build();
-  const std::string before = "A T1\n\n";
-  for (const std::uint64_t cap :
-       {std::uint64_t{3}, std::uint64_t{before.size() + 1}, std::uint64_t{before.size() + 50}}) {
-    const tobrel_options options = api_options(78, false, cap);
-    const Whole whole = to_memory(faulty, &options);
-    EXPECT_EQ(whole.status, cap < before.size() ? TOBREL_TEXT_LIMIT : TOBREL_MALFORMED) << cap;
-    EXPECT_EQ(whole.text, before.substr(0, cap)) << cap;
-  }
-  // A stream whose text passes 256 MiB is at fault, also when a cap cut it long before.
-  const std::vector<std::uint8_t> endless = nested_calls(9, {note(60)}).build();
-  const tobrel_options options = api_options(78, false, 100);
-  const Whole whole = to_memory(endless, &options);
-  EXPECT_EQ(whole.status, TOBREL_MALFORMED);
-  EXPECT_EQ(whole.text, "");
-  EXPECT_STREQ(whole.fault.message,
-               "text of the stream longer than 256 MiB in part A (index 0) at offset 54");
 }
 
 // One pattern whose calls expand to hundreds of megabytes of envelopes, "E255,255,255,255" each:
@@ -185,6 +197,70 @@ TEST(TextCap, ASmallCapBoundsMemoryAndTime) {
     if (!SANITIZED) {
       EXPECT_LT(took.count(), 0.25) << k.name;
     }
+  }
+}
+
+struct Cost {
+  tobrel_status status;
+  double seconds;
+  long grown_kib;  // how much the peak resident memory grew during the conversion
+};
+
+// Converts in a child process, so that the memory measured is the conversion's own.
+Cost cost_of(const std::vector<std::uint8_t>& song, const tobrel_options& options) {
+  int ends[2];
+  if (pipe(ends) != 0) return {TOBREL_BAD_ARGUMENT, 0, 0};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    const tobrel_status status = tobrel_convert(
+        song.data(), song.size(), &options, [](void*, const char*, std::size_t) { return 0; },
+        nullptr, nullptr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const Cost cost{status, took.count(), after.ru_maxrss - before.ru_maxrss};
+    _exit(write(ends[1], &cost, sizeof cost) == sizeof cost ? 0 : 1);
+  }
+  close(ends[1]);
+  Cost cost{TOBREL_BAD_ARGUMENT, 0, 0};
+  if (read(ends[0], &cost, sizeof cost) != sizeof cost) ADD_FAILURE() << "no cost measured";
+  close(ends[0]);
+  waitpid(pid, nullptr, 0);
+  return cost;
+}
+
+// A caller sets a cap to bound what a song from a stranger costs: with a cap of 100 bytes, the
+// worst songs we know (bench/worst/, fuzzer inputs of one options byte and the song) and the
+// benchmark songs each take at most 50 ms and 32 MiB, whatever they would cost uncapped.
+TEST(TextCap, ASmallCapBoundsTheCostOfTheWorstSongs) {
+  if (SANITIZED) GTEST_SKIP() << "not timed under the sanitizers";
+  constexpr std::uint64_t CAP = 100;
+  constexpr double MOST_SECONDS = 0.05;
+  constexpr long MOST_KIB = 32 << 10;
+  struct Named {
+    std::string name;
+    fuzzing::Options options;
+    std::vector<std::uint8_t> song;
+  };
+  std::vector<Named> songs = {{"typical", {78, false}, typical_song()},
+                              {"heavy", {78, false}, heavy_song()},
+                              {"wide", {78, false}, wide_song()}};
+  for (const auto& entry : std::filesystem::directory_iterator(TOBREL_SOURCE_DIR "/bench/worst")) {
+    const std::vector<std::uint8_t> bytes = read_bytes(entry.path().string());
+    ASSERT_FALSE(bytes.empty()) << entry.path();
+    songs.push_back({entry.path().filename().string(),
+                     fuzzing::decode_options(bytes.front()),
+                     {bytes.begin() + 1, bytes.end()}});
+  }
+  for (const Named& k : songs) {
+    const tobrel_options options = api_options(k.options.columns, k.options.ticks, CAP);
+    const Cost cost = cost_of(k.song, options);
+    EXPECT_NE(cost.status, TOBREL_BAD_ARGUMENT) << k.name;
+    EXPECT_LE(cost.seconds, MOST_SECONDS) << k.name;
+    EXPECT_LE(cost.grown_kib, MOST_KIB) << k.name;
   }
 }
 

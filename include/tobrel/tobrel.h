@@ -49,8 +49,9 @@ typedef enum tobrel_status {
   TOBREL_NO_MEMORY = 3,    /* memory ran out; the text written so far is incomplete */
   TOBREL_BAD_ARGUMENT = 4, /* a required pointer was null, the song's size is past PTRDIFF_MAX,
                               or a record's size is wrong; nothing was read or written */
-  TOBREL_TEXT_LIMIT = 5    /* the text would have passed options->max_text: exactly its first
-                              max_text bytes were written, then the conversion ended */
+  TOBREL_TEXT_LIMIT = 5    /* the text passed options->max_text: exactly its first max_text
+                              bytes were written, and the conversion ended at once, before any
+                              fault the song holds further on */
 } tobrel_status;
 
 /* Names a status in a few words: "converted", "malformed", "out of memory", ... The text is
@@ -88,9 +89,11 @@ typedef struct tobrel_options {
   int32_t columns;
   /* Nonzero: every length is written as a tick count, "%" and the ticks. Default 0. */
   int32_t ticks;
-  /* The most bytes of text the conversion hands over, in all: a text that would pass it gets
-   * exactly its first max_text bytes and TOBREL_TEXT_LIMIT. It protects a caller from songs whose
-   * few bytes stand for gigabytes of text. 0, the default, sets no cap (the program sets none).
+  /* The most bytes of text the conversion hands over, in all: once the text passes it, the
+   * conversion ends at once with exactly its first max_text bytes and TOBREL_TEXT_LIMIT, whatever
+   * the song holds further on, a fault too. It protects a caller from songs whose few bytes
+   * stand for gigabytes of text, which it spares the time of making as well as the memory. 0, the
+   * default, sets no cap (the program sets none).
    * 4 bytes of padding lie before it on x86_64 and wasm32. */
   uint64_t max_text;
 } tobrel_options; /* offsets: size 0, columns 4, ticks 8, max_text 16; sizeof 24 on x86_64 and

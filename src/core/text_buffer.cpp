@@ -25,11 +25,14 @@ bool within_limit(const TextBuffer& b, std::size_t extra) {
 }
 
 // Every change of the fresh bytes leaves SHORT_TEXT bytes of capacity after them: the full path
-// reserves them, and the quick path stops SHORT_TEXT bytes short of the capacity.
+// reserves them, and the quick path stops SHORT_TEXT bytes short of the capacity, and one byte
+// short of `kept`.
 void update_quick_end(TextBuffer& b) {
   assert(b.capacity - b.fresh >= SHORT_TEXT);
   const std::size_t by_capacity = b.capacity - b.fresh - SHORT_TEXT;
-  b.quick_end = b.fresh + std::min(by_capacity, MAX_STREAM_TEXT - buffer_size(b));
+  const std::size_t size = buffer_size(b);
+  const std::size_t by_kept = size < b.kept ? b.kept - 1 - size : 0;
+  b.quick_end = b.fresh + std::min({by_capacity, MAX_STREAM_TEXT - size, by_kept});
 }
 
 // Room for `extra` more fresh bytes. Running out of memory is not a fault of the song: it ends the
@@ -46,28 +49,7 @@ void reserve(TextBuffer& b, std::size_t extra) {
   b.capacity = capacity;
 }
 
-// The bytes stored, fresh and in repeats: the text kept, and after it any bytes that the quick
-// path stored past `kept` since the full path last ran.
-std::size_t stored(const TextBuffer& b) {
-  return b.fresh + b.repeated;
-}
-
-// Repeats end at `kept` at the latest, so only fresh bytes lie past it.
-void drop_past_kept(TextBuffer& b) {
-  if (stored(b) <= b.kept) return;
-  const std::size_t past = stored(b) - b.kept;
-  b.fresh -= past;
-  b.dropped += past;
-}
-
-// Of `size` bytes to be added, those that fall within `kept`.
-std::size_t kept_of(const TextBuffer& b, std::size_t size) {
-  const std::size_t at = buffer_size(b);
-  return at < b.kept ? std::min(size, b.kept - at) : 0;
-}
-
-// Hands the stored text from position `from` to `to` to `sink` in order, as stretches of fresh
-// bytes. Positions are those of the text kept: the bytes dropped come after all of them.
+// Hands the text from position `from` to `to` to `sink` in order, as stretches of fresh bytes.
 template <class Sink>
 void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, const Sink& sink) {
   auto next =
@@ -86,7 +68,7 @@ void for_each_stretch(const TextBuffer& b, std::size_t from, std::size_t to, con
     const bool last = next == b.repeats.end();
     const std::size_t end = last ? to : std::min(to, next->at);
     const std::size_t fresh_end = last ? b.fresh : next->fresh_before;
-    const std::size_t text_end = last ? stored(b) : next->at;
+    const std::size_t text_end = last ? buffer_size(b) : next->at;
     sink(b.data.get() + (fresh_end - (text_end - from)), end - from);
     from = end;
   }
@@ -124,23 +106,21 @@ void buffer_clear(TextBuffer& b) {
   b.fresh = 0;
   b.repeats.clear();
   b.repeated = 0;
-  b.dropped = 0;
+  update_quick_end(b);
+}
+
+void buffer_keep(TextBuffer& b, const Output& out) {
+  b.kept = out.room < MAX_STREAM_TEXT ? static_cast<std::size_t>(out.room) + 1 : SIZE_MAX;
   update_quick_end(b);
 }
 
 void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
-  drop_past_kept(b);
   // Each stretch is held back until the next comes, so that the last is known.
   std::string_view last;
-  for_each_stretch(b, 0, stored(b), [&out, &last](const char* bytes, std::size_t n) {
+  for_each_stretch(b, 0, buffer_size(b), [&out, &last](const char* bytes, std::size_t n) {
     write_out(out, last);
     last = {bytes, n};
   });
-  if (b.dropped > 0) {
-    write_out(out, last);
-    assert(out.stopped);
-    return;
-  }
   char* const fresh_end = b.data.get() + b.fresh;
   if (!last.empty() && last.data() + last.size() == fresh_end && tail.size() <= SHORT_TEXT) {
     if (!tail.empty()) std::memcpy(fresh_end, tail.data(), tail.size());
@@ -152,28 +132,25 @@ void buffer_write(TextBuffer& b, Output& out, std::string_view tail) {
 }
 
 bool buffer_append_fully(TextBuffer& b, std::string_view piece) {
-  drop_past_kept(b);
-  if (!within_limit(b, piece.size())) return false;
-  const std::size_t size = kept_of(b, piece.size());
+  if (buffer_full(b)) return false;
+  // The bytes up to `kept` are appended first: the cap falls in this piece.
+  const bool fills = piece.size() >= b.kept - buffer_size(b);
+  if (fills) piece = piece.substr(0, b.kept - buffer_size(b));
+  if (!fills && !within_limit(b, piece.size())) return false;
   // With room for a short text after it, so that the quick path goes on.
-  reserve(b, size + SHORT_TEXT);
-  if (size > 0) std::memcpy(b.data.get() + b.fresh, piece.data(), size);
-  b.fresh += size;
-  b.dropped += piece.size() - size;
+  reserve(b, piece.size() + SHORT_TEXT);
+  if (!piece.empty()) std::memcpy(b.data.get() + b.fresh, piece.data(), piece.size());
+  b.fresh += piece.size();
   update_quick_end(b);
-  return true;
+  return !fills;
 }
 
-bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t whole) {
-  drop_past_kept(b);
+bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size) {
   // A source past the text written so far is a stretch of a text cleared since: the cache of
   // passes and the buffer were not reset together.
-  assert(start <= buffer_size(b) && whole <= buffer_size(b) - start);
-  if (!within_limit(b, whole)) return false;
-  // What is kept of the copy comes from before it, and so from the text kept.
-  const std::size_t size = kept_of(b, whole);
+  assert(start <= buffer_size(b) && size <= buffer_size(b) - start);
+  if (!within_limit(b, size) || size >= b.kept - std::min(b.kept, buffer_size(b))) return false;
   if (size > 0) store_copy(b, start, size);
-  b.dropped += whole - size;
   update_quick_end(b);
   return true;
 }

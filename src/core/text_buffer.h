@@ -41,28 +41,32 @@ struct TextRepeat {
   std::size_t fresh_before;
 };
 
-// The text, in order, is the fresh bytes with the repeats standing between them, then the bytes
-// dropped. It is kept as bytes with a length: a part letter may be the byte 0.
+// The text, in order, is the fresh bytes with the repeats standing between them. It is kept as
+// bytes with a length: a part letter may be the byte 0.
 struct TextBuffer {
   std::unique_ptr<char, FreeDeleter> data;  // the fresh bytes, grown with realloc
   std::size_t fresh = 0;
   std::size_t capacity = 0;
   std::vector<TextRepeat> repeats;  // in text order
   std::size_t repeated = 0;         // bytes of the text in repeats
-  // The text past its first `kept` bytes is only counted, in `dropped`: with a cap on the output,
-  // no byte past the cap is ever read. The quick path may store bytes past `kept`; the full path
-  // drops them before it adds any.
+  // With a cap on the output, the text that reaches `kept` bytes has passed it: the buffer is full,
+  // holds those bytes and takes no more. The quick path stops short of `kept`, so that the full
+  // path finds the text full.
   std::size_t kept = SIZE_MAX;
-  std::size_t dropped = 0;
   // Short texts may take the fresh bytes up to here before the full path has to grow the buffer
-  // or check the limit: quick_end + SHORT_TEXT <= capacity, and the text reaches at most
-  // MAX_STREAM_TEXT with them.
+  // or check the limits: quick_end + SHORT_TEXT <= capacity, and the text stays below `kept` and
+  // reaches at most MAX_STREAM_TEXT with them.
   std::size_t quick_end = 0;
 };
 
-// The size of the whole text, fresh bytes, repeats and bytes dropped.
+// The size of the whole text, fresh bytes and repeats.
 inline std::size_t buffer_size(const TextBuffer& b) {
-  return b.fresh + b.repeated + b.dropped;
+  return b.fresh + b.repeated;
+}
+
+// Whether the text has reached `kept`, which ends its walk.
+inline bool buffer_full(const TextBuffer& b) {
+  return buffer_size(b) >= b.kept;
 }
 
 // A text short enough to be copied with one store of a fixed size: the pieces written most often
@@ -97,21 +101,23 @@ inline void buffer_commit(TextBuffer& b, std::size_t n) {
   b.fresh += n;
 }
 
-// A buffer that stores the first `kept` bytes of every text it holds, and counts the rest.
+// A buffer whose texts are full at `kept` bytes.
 TextBuffer buffer_new(std::size_t kept = SIZE_MAX);
 void buffer_clear(TextBuffer& b);
+// Sets where the texts from now on are full, for the room the output has left.
+void buffer_keep(TextBuffer& b, const Output& out);
 
-// Writes the text kept to `out`, then `tail` (such as a line end), until it asks to stop. A tail
-// of up to SHORT_TEXT bytes goes out in one call with the text's last stretch when that is of
-// fresh bytes: it is stored in the room that every buffer keeps after them, and stays no text.
-// When bytes were dropped, `out` must stop within the text kept, and the tail is not written.
+// Writes the text to `out`, then `tail` (such as a line end), until it asks to stop. A tail of up
+// to SHORT_TEXT bytes goes out in one call with the text's last stretch when that is of fresh
+// bytes: it is stored in the room that every buffer keeps after them, and stays no text.
 void buffer_write(TextBuffer& b, Output& out, std::string_view tail = {});
 
-// The full path of buffer_append: grows the buffer, or finds the limit passed.
+// The full path of buffer_append: grows the buffer, or finds a limit reached.
 bool buffer_append_fully(TextBuffer& b, std::string_view piece);
 
-// Appends the bytes; returns false, appending nothing, when the text would pass MAX_STREAM_TEXT.
-// Throws std::bad_alloc when memory runs out.
+// Appends the bytes; returns false when the text would pass MAX_STREAM_TEXT, appending nothing,
+// or when it reaches `kept`, appending the bytes up to it (buffer_full tells which). Throws
+// std::bad_alloc when memory runs out.
 inline bool buffer_append(TextBuffer& b, std::string_view piece) {
   char* at = buffer_quick_place(b, piece.size());
   if (at == nullptr) return buffer_append_fully(b, piece);
@@ -121,7 +127,8 @@ inline bool buffer_append(TextBuffer& b, std::string_view piece) {
 }
 
 // Appends a repeat of `size` bytes of the buffer's own text from `start`, which must lie wholly
-// before its end (checked in builds with assertions); returns false like buffer_append.
+// before its end (checked in builds with assertions); returns false, appending nothing, when the
+// text would pass MAX_STREAM_TEXT or reach `kept`: the walk then writes those bytes itself.
 bool buffer_append_copy(TextBuffer& b, std::size_t start, std::size_t size);
 
 }  // namespace tobrel

@@ -17,19 +17,13 @@ Status stopped_early(const Output& out) {
   return out.stopped ? Status::stopped : Status::malformed;
 }
 
-// Under a cap, no byte of a stream's text past the cap is ever handed over, whatever follows it in
-// the stream: such bytes are counted, for the limit of a stream's text, but not kept. The one
-// byte kept past the cap tells the output that the cap was passed.
-std::size_t text_kept(const Output& out) {
-  return out.room < MAX_STREAM_TEXT ? static_cast<std::size_t>(out.room) + 1 : SIZE_MAX;
-}
-
 }  // namespace
 
 Status convert_song(Converter& c) {
   LoopGuess guess;
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c.out);
-  c.stream.text = buffer_new(text_kept(c.out));
+  c.stream.text = buffer_new();
+  buffer_keep(c.stream.text, c.out);
   if (!write_pattern_section(c)) return stopped_early(c.out);
   for (int i = 0; i < c.song.part_count; ++i) {
     if (c.song.part_starts[static_cast<std::size_t>(i)] == 0) continue;

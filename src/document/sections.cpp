@@ -15,10 +15,21 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// Returns false when the output asked to stop.
+// Returns false when the output asked to stop or the text reached the cap. The texts that follow
+// are held to the room left.
 bool print_text(TextBuffer& text, Output& out, std::string_view line_end) {
   buffer_write(text, out, line_end);
+  buffer_keep(text, out);
   return !out.stopped;
+}
+
+// Whether a stream's walk ended because its text passed the cap: its text up to the cap is then
+// handed over, and the conversion ends with it, whatever the rest of the stream holds.
+bool passed_cap(Fault& fault, TextBuffer& text, Output& out) {
+  if (fault.what != TEXT_PASSES_CAP) return false;
+  fault = Fault{};
+  buffer_write(text, out);
+  return true;
 }
 
 std::string part_label(int index) {
@@ -50,6 +61,7 @@ bool write_pattern_section(Converter& c) {
     const PatternName name = pattern_name(k);
     emit(c, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
+    if (passed_cap(c.fault, c.stream.text, c.out)) return false;
     if (c.fault.what != nullptr) {
       return fail_in(c.fault,
                      "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
@@ -57,6 +69,7 @@ bool write_pattern_section(Converter& c) {
     if (!print_text(c.stream.text, c.out, "\n")) return false;
   }
   write_out(c.out, "\n");
+  buffer_keep(c.stream.text, c.out);
   return !c.out.stopped;
 }
 
@@ -89,8 +102,8 @@ std::int32_t find_loop_point(Converter& c, int index, std::uint16_t start) {
 // when a guess is likely to be right (none after a part that did not loop): then the text is
 // written at once with the guess. The walk ends with the loop point that the command names, or
 // with the guess unmarked when it never reached it, or with 0 after marking it: unless that is the
-// guess, the part is walked again with it. So it is too when the walk met the text limit, which
-// the marker could move.
+// guess, the part is walked again with it. So it is too when the walk met the text limit or passed
+// the cap, which the marker could move, and which end it before the end-with-loop command.
 bool write_part_block(Converter& c, LoopGuess& guess, int index) {
   const std::uint16_t start = c.song.part_starts[static_cast<std::size_t>(index)];
   std::int32_t loop_point =
@@ -103,7 +116,7 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
   } else {
     const std::uint64_t events = c.events;
     walk_for_text(c, index, start, loop_point);
-    if (c.fault.what == FAULT_TEXT_LIMIT) {
+    if (c.fault.what == FAULT_TEXT_LIMIT || c.fault.what == TEXT_PASSES_CAP) {
       c.fault = Fault{};
       c.events = events;
       loop_point = find_loop_point(c, index, start);
@@ -115,6 +128,7 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
     }
   }
   remember_loop_point(guess, start, loop_point);
+  if (passed_cap(c.fault, c.stream.text, c.out)) return false;
   if (c.fault.what != nullptr) return fail_in(c.fault, part_label(index));
   return print_text(c.stream.text, c.out, "\n\n");
 }

@@ -16,7 +16,9 @@ constexpr std::size_t LINE_HEAD_SIZE = 3;
 constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
 
 void append(Converter& c, std::string_view piece) {
-  if (!buffer_append(c.stream.text, piece)) set_fault(c.fault, FAULT_TEXT_LIMIT, c.stream.event_at);
+  if (buffer_append(c.stream.text, piece)) return;
+  const char* what = buffer_full(c.stream.text) ? TEXT_PASSES_CAP : FAULT_TEXT_LIMIT;
+  set_fault(c.fault, what, c.stream.event_at);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ export interface Options {
   columns?: number;
   /** Every length written as a tick count, "%" and the ticks (the program's -t). Default false. */
   ticks?: boolean;
-  /** The most bytes of text to return: a text that would be longer is cut after this many bytes,
-   * with the status "text-limit". It protects from songs whose few bytes stand for gigabytes of
-   * text. 0, the default, sets no cap. */
+  /** The most bytes of text to return: once the text passes it, the conversion ends at once with
+   * its first this many bytes and the status "text-limit", which wins over a fault further on. It
+   * protects from songs whose few bytes stand for gigabytes of text. 0, the default, sets no cap. */
   maxText?: number;
 }
 
@@ -47,7 +47,8 @@ export interface NoMemory {
   fault: null;
 }
 
-/** The text would have passed `maxText`: `text` holds its first `maxText` bytes. */
+/** The text passed `maxText`: `text` holds its first `maxText` bytes, and nothing of the song
+ * further on was read, a fault there neither. */
 export interface TextLimit {
   status: "text-limit";
   text: Uint8Array;
