@@ -24,8 +24,9 @@ struct Output {
 
 // Recorded as the song's fault where a stream's text passes the cap, though it is none: the walk
 // ends there, its text is handed over up to the cap, and the conversion ends. No fault that a
-// walk on would have met can come before it.
-inline constexpr const char* TEXT_PASSES_CAP = "the text passes the cap";
+// walk on would have met can come before it. An array, so that it has one address in every file
+// that compares with it.
+inline constexpr char TEXT_PASSES_CAP[] = "the text passes the cap";
 
 // A piece that would pass the cap is cut at it, handed over, and the output stops.
 inline void write_out(Output& out, std::string_view bytes) {
