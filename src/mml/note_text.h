@@ -54,25 +54,33 @@ inline NoteInfo note_info(int note) {
 // The brace close is written like a note named "}" that never changes the octave.
 inline constexpr NoteInfo BRACE_CLOSE_NOTE = {{'}', '\0'}, 1, false, 0};
 
-// What follows a note's name: its length text and, while ties are on, the tie mark. Indexed by the
-// ticks flag, the tie flag and the length.
-using NoteEndings = std::array<LengthText, MAX_STREAM_LENGTH + 1>;
-inline constexpr std::array<std::array<NoteEndings, 2>, 2> NOTE_ENDINGS = [] {
-  std::array<std::array<NoteEndings, 2>, 2> endings{};
-  for (int ticks = 0; ticks <= 1; ++ticks) {
-    for (int length = 0; length <= MAX_STREAM_LENGTH; ++length) {
-      LengthText t =
-          LENGTH_TEXTS[static_cast<std::size_t>(ticks)][static_cast<std::size_t>(length)];
-      endings[static_cast<std::size_t>(ticks)][0][static_cast<std::size_t>(length)] = t;
+// What follows a note's name: its length text and, while ties are on, the tie mark. Four tables,
+// one for each ticks flag and tie flag, each of a power of two of entries, so that the ending of a
+// note is found with shifts and no multiplication.
+inline constexpr std::size_t ENDINGS_STRIDE = 512;
+static_assert(ENDINGS_STRIDE > MAX_STREAM_LENGTH);
+
+constexpr std::size_t endings_table(bool ticks, bool tie) {
+  return (tie ? 2 : 0) + (ticks ? 1 : 0);
+}
+
+inline constexpr std::array<LengthText, 4 * ENDINGS_STRIDE> NOTE_ENDINGS = [] {
+  std::array<LengthText, 4 * ENDINGS_STRIDE> endings{};
+  for (const bool ticks : {false, true}) {
+    for (std::size_t length = 0; length <= MAX_STREAM_LENGTH; ++length) {
+      LengthText t = LENGTH_TEXTS[ticks ? 1 : 0][length];
+      endings[endings_table(ticks, false) * ENDINGS_STRIDE + length] = t;
       t.text[t.size++] = '&';
-      endings[static_cast<std::size_t>(ticks)][1][static_cast<std::size_t>(length)] = t;
+      endings[endings_table(ticks, true) * ENDINGS_STRIDE + length] = t;
     }
   }
   return endings;
 }();
 
-inline const NoteEndings& note_endings(bool ticks, bool tie) {
-  return NOTE_ENDINGS[ticks ? 1 : 0][tie ? 1 : 0];
+// The ending of a note of `length` ticks.
+inline const LengthText& note_ending(bool ticks, bool tie, std::int32_t length) {
+  return NOTE_ENDINGS[endings_table(ticks, tie) * ENDINGS_STRIDE +
+                      static_cast<std::size_t>(length)];
 }
 
 // The ending of a note inside a brace group, where the brace close has the length and the tie.

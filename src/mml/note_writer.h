@@ -53,7 +53,7 @@ constexpr bool has_companion(int note) {
   WalkState& w = c.stream.state;
   const auto pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
   w.bar_pos = pos;
-  const LengthText& ending = note_endings(c.options.ticks, w.tie)[static_cast<std::size_t>(length)];
+  const LengthText& ending = note_ending(c.options.ticks, w.tie, length);
   return write_note_text(c, note, step, ending, pos == 0);
 }
 

@@ -60,7 +60,9 @@ inline void tie_case(WalkState& w, std::uint8_t b) {
     if ((w.form & note_form::CALLS_PATTERNS) != 0) return write_pattern_call(c, b);
     return write_note_in_form(c, b - NOTE_BYTE_BIAS, info);
   }
-  return write_ended(c, info, octave_step(info, w.octave), w.cur_length);
+  // Every note byte names a note above 0, which changes the octave to its own.
+  static_assert(FIRST_NOTE - NOTE_BYTE_BIAS > 0);
+  return write_ended(c, info, info.octave - w.octave, w.cur_length);
 }
 
 [[gnu::always_inline]] inline bool rest_case(Converter& c) {
