@@ -18,6 +18,7 @@ using namespace testing;
 // The part starts of the song's header, read back from its labels ("" for an absent part).
 std::vector<std::uint16_t> starts_of(const Song& song, const std::vector<std::string>& parts) {
   std::vector<std::uint16_t> starts;
+  starts.reserve(parts.size());
   for (const std::string& p : parts) {
     starts.push_back(p.empty() ? 0 : static_cast<std::uint16_t>(song.offset(p)));
   }
