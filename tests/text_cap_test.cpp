@@ -232,6 +232,12 @@ Cost cost_of(const std::vector<std::uint8_t>& song, const tobrel_options& option
   return cost;
 }
 
+#ifdef NDEBUG
+constexpr bool OPTIMIZED = true;
+#else
+constexpr bool OPTIMIZED = false;  // timed only where assertions are off, as in releases
+#endif
+
 // A caller sets a cap to bound what a song from a stranger costs: with a cap of 100 bytes, the
 // worst songs we know (bench/worst/, fuzzer inputs of one options byte and the song) and the
 // benchmark songs each take at most 50 ms and 32 MiB, whatever they would cost uncapped.
@@ -259,7 +265,9 @@ TEST(TextCap, ASmallCapBoundsTheCostOfTheWorstSongs) {
     const tobrel_options options = api_options(k.options.columns, k.options.ticks, CAP);
     const Cost cost = cost_of(k.song, options);
     EXPECT_NE(cost.status, TOBREL_BAD_ARGUMENT) << k.name;
-    EXPECT_LE(cost.seconds, MOST_SECONDS) << k.name;
+    if (OPTIMIZED) {
+      EXPECT_LE(cost.seconds, MOST_SECONDS) << k.name;
+    }
     EXPECT_LE(cost.grown_kib, MOST_KIB) << k.name;
   }
 }
