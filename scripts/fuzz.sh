@@ -5,7 +5,10 @@
 # promises of tobrel.h. Then it converts
 # every input of the first corpus as the library does and the plain way (without the cache of
 # repeated passes and the guessed loop points) and compares, and keeps the
-# inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth).
+# inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth). A run of
+# less than ten minutes, such as CI's, is seeded with the quick seeds only (build-fuzz/quick/):
+# the mutants of a slow seed are slow too, and under the sanitizers a few of them would take most
+# of a short run; longer runs take every seed. Each target's runs per second are printed.
 # New inputs are kept in build-fuzz/corpus and build-fuzz/corpus-api, findings in
 # build-fuzz/findings/; arguments after SECONDS go to libFuzzer as they are.
 #   scripts/fuzz.sh 600 -fork=2     # ten minutes per target with two processes
@@ -25,6 +28,24 @@ mkdir -p "$build/seeds" "$build/corpus" "$build/corpus-api" "$build/findings"
 TOBREL_SEED_DIR="$PWD/$build/seeds" "$build/tests/tobrel_tests" >/dev/null
 echo "seeds: $(find "$build/seeds" -type f | wc -l) songs from the tests, $(find bench/worst -type f | wc -l) from bench/worst"
 
+# A quick seed converts in less than 10 ms as the library does, without the sanitizers.
+long_run=600
+quick_ns=10000000
+seed_dirs=("$build/seeds" bench/worst)
+if [ "$seconds" -lt "$long_run" ]; then
+  rm -rf "$build/quick"
+  mkdir -p "$build/quick"
+  find "$build/seeds" bench/worst -type f -print0 |
+    xargs -0 -n 32 -P "$(nproc)" "$build/fuzz/tobrel_replay" --time |
+    while read -r per_byte input; do
+      if [ $((per_byte * $(stat -c %s "$input"))) -lt "$quick_ns" ]; then
+        cp "$input" "$build/quick/$(basename "$(dirname "$input")")-$(basename "$input")"
+      fi
+    done
+  seed_dirs=("$build/quick")
+  echo "quick seeds for a short run: $(find "$build/quick" -type f | wc -l)"
+fi
+
 # A song may handle up to 2^28 events; written out as text, without replays, that is 10 s here and
 # nearly two minutes under the sanitizers, twice per input: only a run past that is a hang.
 # Inputs past 4 KiB add little but time.
@@ -34,7 +55,10 @@ for target in tobrel_fuzz tobrel_fuzz_api; do
   echo "+ $target for $seconds s"
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=300 -max_len=4096 \
     -dict=fuzz/tobrel.dict -artifact_prefix="$build/findings/" -print_final_stats=1 "$@" \
-    "$corpus" "$build/seeds" bench/worst
+    "$corpus" "${seed_dirs[@]}" 2>&1 | tee "$build/$target.log"
+  awk -v target="$target" '/^stat::number_of_executed_units:/ {runs = $2}
+    /^stat::average_exec_per_sec:/ {rate = $2}
+    END {print target ": " runs " runs, " rate " runs per second"}' "$build/$target.log"
 done
 
 # The shortcuts (the cache of repeated passes, the guessed loop points) must change no conversion,
