@@ -245,16 +245,19 @@ TEST(CommandLine, NamesThatAreNotPrintableTextAreQuoted) {
       {"surrogate\xed\xa0\x80", "'surrogate'$'\\355\\240\\200'"},
       {"past\xf4\x90\x80\x80", "'past'$'\\364\\220\\200\\200'"},
       {"cut \xe6\x9b\xb2\xe6\x9b", "'cut \xe6\x9b\xb2'$'\\346\\233'"},
-      {"zero\xe2\x80\x8bwidth", "'zero'$'\\342\\200\\213''width'"},    // U+200B
-      {"rlm\xe2\x80\x8f.zek", "'rlm'$'\\342\\200\\217''.zek'"},        // U+200F
-      {"line\xe2\x80\xa8sep", "'line'$'\\342\\200\\250''sep'"},        // U+2028
-      {"para\xe2\x80\xa9", "'para'$'\\342\\200\\251'"},                // U+2029
-      {"lre\xe2\x80\xaa.zek", "'lre'$'\\342\\200\\252''.zek'"},        // U+202A
-      {"rlo\xe2\x80\xaekez.exe", "'rlo'$'\\342\\200\\256''kez.exe'"},  // U+202E
-      {"\xe2\x81\xa6iso", "''$'\\342\\201\\246''iso'"},                // U+2066
-      {"pdi\xe2\x81\xa9", "'pdi'$'\\342\\201\\251'"},                  // U+2069
-      {"\xef\xbb\xbfsong.zek", "''$'\\357\\273\\277''song.zek'"},      // U+FEFF
-      {"alm\xd8\x9c.zek", "'alm'$'\\330\\234''.zek'"},                 // U+061C
+      {"zero\xe2\x80\x8bwidth", "'zero'$'\\342\\200\\213''width'"},  // U+200B
+      {"rlm\xe2\x80\x8f.zek", "'rlm'$'\\342\\200\\217''.zek'"},      // U+200F
+      {"line\xe2\x80\xa8sep", "'line'$'\\342\\200\\250''sep'"},      // U+2028
+      {"para\xe2\x80\xa9", "'para'$'\\342\\200\\251'"},              // U+2029
+      {"lre\xe2\x80\xaa.zek\xe2\x80\xac",
+       "'lre'$'\\342\\200\\252''.zek'$'\\342\\200\\254'"},  // U+202A, U+202C
+      {"rlo\xe2\x80\xaekez.exe\xe2\x80\xac",
+       "'rlo'$'\\342\\200\\256''kez.exe'$'\\342\\200\\254'"},  // U+202E
+      {"\xe2\x81\xa6iso\xe2\x81\xa9",
+       "''$'\\342\\201\\246''iso'$'\\342\\201\\251'"},             // U+2066, U+2069
+      {"pdi\xe2\x81\xa9", "'pdi'$'\\342\\201\\251'"},              // U+2069
+      {"\xef\xbb\xbfsong.zek", "''$'\\357\\273\\277''song.zek'"},  // U+FEFF
+      {"alm\xd8\x9c.zek", "'alm'$'\\330\\234''.zek'"},             // U+061C
       {BESIDE_THE_CONTROLS, BESIDE_THE_CONTROLS},
       {"plain name's \xc3\xa9.zek", "plain name's \xc3\xa9.zek"},
       {"\xe6\xa5\xbd\xe6\x9b\xb2\xc2\xa0\xf0\x9f\x8e\xb5.zek",
