@@ -3,7 +3,6 @@
 // the options, and a last argument that is a path beginning with "/" is the file name.
 #include "cli/command_line.h"
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -90,13 +89,14 @@ CommandLine scan_arguments(int argc, const char* const* argv) {
   return line;
 }
 
-void print_usage() {
+std::string usage_text() {
   tobrel_options defaults;
   tobrel_default_options(&defaults);
-  std::printf("Usage: tobrel [-tc] FILENAME.zek\n");
-  std::printf("    -cCOLUMNS\twrap every COLUMNs (default: %d)\n",
-              static_cast<int>(defaults.columns));
-  std::printf("    -t\t\tuse %%ticks instead of beats\n");
+  return "Usage: tobrel [-tc] FILENAME.zek\n"
+         "    -cCOLUMNS\twrap every COLUMNs (default: " +
+         std::to_string(defaults.columns) +
+         ")\n"
+         "    -t\t\tuse %ticks instead of beats\n";
 }
 
 }  // namespace tobrel

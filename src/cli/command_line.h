@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tobrel/tobrel.h"
 
@@ -20,6 +21,6 @@ CommandLine scan_arguments(int argc, const char* const* argv);
 // The number of the column option: base from its prefix, held to the signed 32-bit range.
 std::int32_t parse_columns(const char* text);
 
-void print_usage();
+std::string usage_text();
 
 }  // namespace tobrel

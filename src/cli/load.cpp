@@ -12,11 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "cli/quote.h"
@@ -30,25 +26,22 @@ constexpr std::size_t LARGEST_BLOCK = std::size_t{16} << 20;
 // Sizes are held in signed 32 bits.
 constexpr std::size_t MAX_IMAGE = std::numeric_limits<std::int32_t>::max();
 
-bool report(const char* file_name, int error) {
-  std::fprintf(stderr, "%s: %s\n", diagnostic_name(file_name).c_str(), std::strerror(error));
+bool refuse(System& system, const char* file_name, int error) {
+  report(system, {diagnostic_name(file_name), ": ", system.reason(error)});
   return false;
 }
 
 // The room to make first: the size of a regular file, or a block for a file that has none.
 // Sets `error` for a file that cannot be a song at all.
-std::size_t first_room(const char* file_name, int& error) {
-  std::error_code failed;
-  const std::filesystem::file_status status = std::filesystem::status(file_name, failed);
-  // A file the system cannot describe is left to the opening, which says why.
-  if (failed) return FIRST_BLOCK;
-  if (std::filesystem::is_directory(status)) {
-    error = EISDIR;
-    return 0;
+std::size_t first_room(System& system, const char* file_name, int& error) {
+  std::uint64_t size = 0;
+  switch (system.describe(file_name, size)) {
+    // A file the system cannot describe is left to the opening, which says why.
+    case FileKind::unknown:
+    case FileKind::other: return FIRST_BLOCK;
+    case FileKind::directory: error = EISDIR; return 0;
+    case FileKind::regular: break;
   }
-  if (!std::filesystem::is_regular_file(status)) return FIRST_BLOCK;
-  const std::uintmax_t size = std::filesystem::file_size(file_name, failed);
-  if (failed) return FIRST_BLOCK;
   if (size > MAX_IMAGE) {
     error = EFBIG;
     return 0;
@@ -58,18 +51,16 @@ std::size_t first_room(const char* file_name, int& error) {
 
 // Reads blocks until the end of the file, a read error or one byte past the limit; returns the
 // error, 0 at the end of the file.
-int read_blocks(std::FILE* file, std::size_t room, std::vector<std::vector<std::uint8_t>>& blocks,
+int read_blocks(System& system, std::size_t room, std::vector<std::vector<std::uint8_t>>& blocks,
                 std::size_t& size) {
   for (;;) {
     const std::size_t wanted = std::min(room, MAX_IMAGE + 1 - size);
     std::vector<std::uint8_t>& block = blocks.emplace_back(wanted);
-    errno = 0;
-    const std::size_t n = std::fread(block.data(), 1, block.size(), file);
-    size += n;
-    if (n < block.size()) {
-      block.resize(n);
-      if (std::ferror(file) != 0) return errno != 0 ? errno : EIO;
-      return 0;
+    const FileRead read = system.read(block.data(), block.size());
+    size += read.count;
+    if (read.count < block.size()) {
+      block.resize(read.count);
+      return read.error;
     }
     if (size > MAX_IMAGE) return EFBIG;
     room = std::min(2 * wanted, LARGEST_BLOCK);
@@ -93,19 +84,17 @@ void join(std::vector<std::vector<std::uint8_t>>& blocks, std::size_t size,
 
 }  // namespace
 
-bool load_image(const char* file_name, std::vector<std::uint8_t>& image) {
+bool load_image(System& system, const char* file_name, std::vector<std::uint8_t>& image) {
   int error = 0;
-  const std::size_t room = first_room(file_name, error);
-  if (error != 0) return report(file_name, error);
-  std::FILE* file = std::fopen(file_name, "rb");
-  if (file == nullptr) return report(file_name, errno);
-  // The bytes go straight into the blocks, without a buffer of the stream's own.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  const std::size_t room = first_room(system, file_name, error);
+  if (error != 0) return refuse(system, file_name, error);
+  error = system.open(file_name);
+  if (error != 0) return refuse(system, file_name, error);
   std::vector<std::vector<std::uint8_t>> blocks;
   std::size_t size = 0;
-  error = read_blocks(file, room, blocks, size);
-  std::fclose(file);
-  if (error != 0) return report(file_name, error);
+  error = read_blocks(system, room, blocks, size);
+  system.close();
+  if (error != 0) return refuse(system, file_name, error);
   join(blocks, size, image);
   return true;
 }

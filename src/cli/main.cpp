@@ -1,6 +1,8 @@
 // tobrel: turns a compiled song file back into MML text.
 #include "cli/entry.h"
+#include "cli/stdio_system.h"
 
 int main(int argc, char** argv) {
-  return tobrel::run(argc, argv);
+  tobrel::StdioSystem system;
+  return tobrel::run(argc, argv, system);
 }
