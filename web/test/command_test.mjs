@@ -221,14 +221,27 @@ test('npx tobrel runs the command, with its streams and statuses as they are', (
     assert.ok(got.stdout.equals(want.stdout), `npx tobrel ${args.join(' ')}`);
     assert.ok(got.stderr.equals(want.stderr), `npx tobrel ${args.join(' ')}: ${got.stderr}`);
   }
+  // npx passes its arguments on as text: a name that is not UTF-8 arrives changed, each byte
+  // that is not UTF-8 taken for U+FFFD, and names no file; node_modules/.bin/tobrel keeps it.
+  const latin1 = Buffer.from('caf\xe9.zek', 'latin1');
+  writeFileSync(Buffer.concat([Buffer.from(`${env.TOBREL_CONSUMER}/`), latin1]),
+      readFileSync(env.TOBREL_DEMO));
+  const changed = run('npx', ['--offline', '--no-install', 'tobrel', latin1],
+      {shell: `cd '${env.TOBREL_CONSUMER}'`});
+  assert.equal(changed.status, 1);
+  assert.equal(changed.err.toString(), 'caf\u{fffd}.zek: No such file or directory\n');
+  const kept = run(command, [latin1], {shell: `cd '${env.TOBREL_CONSUMER}'`});
+  assert.equal(kept.status, 0, kept.err.toString());
+  assert.ok(kept.out.equals(spawnSync(env.TOBREL, [env.TOBREL_DEMO]).stdout));
 });
 
 test('the system\'s reasons are worded as the C library words them', async () => {
-  const {REASON_CODES, reason} = await import(
+  const {ERROR_CODES, errorNumber, reason} = await import(
     join(env.TOBREL_CONSUMER, 'node_modules', 'tobrel', 'command', 'system_errors.js'));
   const words = spawnSync('python3', ['-c',
     'import errno, os, sys\nfor code in sys.argv[1:]: print(os.strerror(getattr(errno, code)))',
-    ...REASON_CODES], {encoding: 'utf8'});
+    ...ERROR_CODES], {encoding: 'utf8'});
   assert.equal(words.status, 0, words.stderr);
-  assert.deepEqual(REASON_CODES.map((code) => reason(code)), words.stdout.trimEnd().split('\n'));
+  assert.deepEqual(ERROR_CODES.map((code) => reason(errorNumber({code}))),
+      words.stdout.trimEnd().split('\n'));
 });

@@ -1,20 +1,12 @@
 #!/usr/bin/env node
-// tobrel, the program, run by node with the package's converter: the same command line, texts,
-// diagnostics and exit statuses as the program built from C. The text goes to standard output as
-// the conversion makes it; diagnostics go to standard error, one line each.
-import {readFileSync, writeSync} from 'node:fs';
+// tobrel, the program: its own code (src/cli) and the library, built as WebAssembly, run by node.
+// This file does only what node must do for it: it passes the arguments' bytes in, and opens,
+// reads and writes the files and streams the program asks for, with the system's reason for a
+// failure. The command line, the texts, every diagnostic and the exit status are the program's.
+import {closeSync, openSync, readFileSync, readSync, statSync, writeSync} from 'node:fs';
 
-import {converter} from '../node_converter.js';
-import {scanArguments, usageText} from './command_line.js';
-import {diagnosticName} from './file_name.js';
-import {loadSong} from './load_song.js';
-import {StandardOutput} from './standard_output.js';
-import {reason} from './system_errors.js';
-
-const STDERR = 2;
-const STATUS_USAGE = 255;  // the program's -1, as the system passes it on
-const STATUS_CANNOT_READ = 1;
-const STATUS_MALFORMED = 2;
+import createCommand from './tobrel_command_wasm.mjs';
+import {errorNumber, reason} from './system_errors.js';
 
 // The arguments as the bytes the system passed, which may be no text at all: node decodes its
 // own copy as UTF-8. The command's arguments are the last ones of the process's.
@@ -35,69 +27,87 @@ function argumentBytes() {
   return process.argv.slice(2).map((arg) => Buffer.from(arg));
 }
 
-// Diagnostics are one line each; a failure to write them is not reported, as the program's
-// fprintf does not.
-function report(...pieces) {
-  const line = Buffer.concat(
-      [...pieces, '\n'].map((piece) => typeof piece === 'string' ? Buffer.from(piece) : piece));
-  try {
-    writeSync(STDERR, line);
-  } catch {
-    // Nowhere left to say it.
-  }
-}
+// The kinds of file the program tells apart (FileKind in src/cli/system.h).
+const KIND = {unknown: 0, directory: 1, regular: 2, other: 3};
 
-// A failed write to standard output: a full disk must not pass for a finished conversion.
-function outputFailed(output) {
-  const error = output.flush();
-  if (error !== null) report(`tobrel: cannot write standard output: ${reason(error)}`);
-  return error !== null;
-}
+const tobrel = {};
+const heap = () => tobrel.HEAPU8;
+const view = () => new DataView(tobrel.HEAPU8.buffer);
+// A name the program passes, as its bytes.
+const nameAt = (at) => Buffer.from(heap().subarray(at, heap().indexOf(0, at)));
+let file = -1;
 
-function outOfMemory() {
-  report('tobrel: out of memory');
-  return STATUS_CANNOT_READ;
-}
+// What the program asks of the system (the System of src/cli/system.h).
+tobrel.host = {
+  describe(name, size) {
+    let status;
+    try {
+      status = statSync(nameAt(name));
+    } catch {
+      return KIND.unknown;
+    }
+    if (status.isDirectory()) return KIND.directory;
+    if (!status.isFile()) return KIND.other;
+    view().setFloat64(size, status.size, true);
+    return KIND.regular;
+  },
+  open(name) {
+    try {
+      file = openSync(nameAt(name), 'r');
+      return 0;
+    } catch (error) {
+      return errorNumber(error);
+    }
+  },
+  read(bytes, size, error) {
+    let count = 0;
+    try {
+      for (let n = -1; count < size && n !== 0; count += n) {
+        n = readSync(file, heap(), bytes + count, size - count, null);
+      }
+    } catch (failure) {
+      view().setInt32(error, errorNumber(failure), true);
+    }
+    return count;
+  },
+  close() {
+    closeSync(file);
+  },
+  // Standard output and error by their descriptors alone: node's own streams would make a pipe
+  // non-blocking, for other writers too.
+  write(stream, bytes, size) {
+    try {
+      for (let at = 0; at < size;) at += writeSync(stream, heap(), bytes + at, size - at);
+      return 0;
+    } catch (error) {
+      return errorNumber(error);
+    }
+  },
+  reason(error, words, size) {
+    const text = Buffer.from(reason(error)).subarray(0, size - 1);
+    heap().set(text, words);
+    heap()[words + text.length] = 0;
+  },
+};
 
-function convertFile({columns, ticks, fileName}) {
-  const loaded = loadSong(fileName);
-  if (loaded.error !== undefined) {
-    report(diagnosticName(fileName), ': ', reason(loaded.error));
-    return STATUS_CANNOT_READ;
-  }
-  const output = new StandardOutput();
-  const {status, message} =
-      converter.stream(loaded.image, {columns, ticks}, (bytes) => output.write(bytes));
-  if (outputFailed(output)) return STATUS_CANNOT_READ;
-  switch (status) {
-    case 'ok': return 0;
-    case 'malformed':
-      report(diagnosticName(fileName), ': ', message);
-      return STATUS_MALFORMED;
-    case 'no-memory': return outOfMemory();
-    default: return STATUS_CANNOT_READ;
-  }
-}
+// The wasm beside this file, compiled and started at once: the module is ready when the glue
+// returns.
+const wasm = readFileSync(new URL('tobrel_command_wasm.wasm', import.meta.url));
+tobrel.instantiateWasm = (imports, receive) => {
+  const instance = new WebAssembly.Instance(new WebAssembly.Module(wasm), imports);
+  receive(instance);
+  return instance.exports;
+};
+createCommand(tobrel);
 
-function run(args) {
-  const line = scanArguments(args, converter.defaultColumns);
-  const output = new StandardOutput();
-  switch (line.action) {
-    case 'usage':
-      output.write(Buffer.from(usageText(converter.defaultColumns)));
-      output.flush();
-      return STATUS_USAGE;
-    case 'version':
-      output.write(Buffer.from(`tobrel ${converter.version}\n`));
-      return outputFailed(output) ? STATUS_CANNOT_READ : 0;
-  }
-  try {
-    return convertFile(line);
-  } catch (error) {
-    // Loading a file too large for memory.
-    if (error instanceof RangeError) return outOfMemory();
-    throw error;
-  }
-}
-
-process.exitCode = run(argumentBytes());
+// The arguments as the program's argv, each ended by a zero byte; the program's name first.
+const args = [Buffer.from('tobrel'), ...argumentBytes()];
+const argv = tobrel._malloc(4 * args.length);
+args.forEach((arg, i) => {
+  const at = tobrel._malloc(arg.length + 1);
+  heap().set(arg, at);
+  heap()[at + arg.length] = 0;
+  view().setUint32(argv + 4 * i, at, true);
+});
+// The system passes on the low byte of the status: the program's -1 is 255.
+process.exitCode = tobrel._tobrel_command(args.length, argv) & 0xff;
