@@ -128,15 +128,18 @@ test('a text cap cuts the text there, and a text as long as the cap is whole', (
     assert.ok(Buffer.from(result.text).equals(cut ? full.subarray(0, cap) : full), `cap ${cap}`);
     assert.equal(result.fault, null, `cap ${cap}`);
   }
-  // A malformed song: cut before its fault, or whole up to the fault.
+  // A malformed song: cut before its fault; cut at the text before its fault too, as the stream
+  // at fault writes on past the cap before it meets the fault, which the cap then never reaches;
+  // whole up to the fault under a cap past both.
   const malformed = songPath('malformed.zek');
   const before = runProgram(malformed).out;
-  const cutShort = convert(readFileSync(malformed), {maxText: before.length - 1});
-  assert.equal(cutShort.status, 'text-limit');
-  assert.ok(Buffer.from(cutShort.text).equals(before.subarray(0, before.length - 1)));
-  assert.equal(cutShort.fault, null);
-  assertLikeProgram(convert(readFileSync(malformed), {maxText: before.length}), malformed,
-      undefined);
+  for (const cap of [before.length - 1, before.length]) {
+    const cut = convert(readFileSync(malformed), {maxText: cap});
+    assert.equal(cut.status, 'text-limit', `cap ${cap}`);
+    assert.ok(Buffer.from(cut.text).equals(before.subarray(0, cap)), `cap ${cap}`);
+    assert.equal(cut.fault, null, `cap ${cap}`);
+  }
+  assertLikeProgram(convert(readFileSync(malformed), {maxText: 1 << 20}), malformed, undefined);
   // Gigabytes of text, of which the cap's worth is returned.
   const options = {columns: 0, ticks: true};
   const big = convert(readFileSync(songPath('too_large.zek')), {...options, maxText: 10_000_000});
