@@ -35,9 +35,13 @@ constexpr bool has_companion(int note) {
   const QuickRoom room = buffer_quick_room(s.text);
   char* const at = room.at;
   const OctaveMark& mark = octave_mark(note, step);
+  store_note(at, mark, note, ending, bar_space);
+  // The size is the sum of the pieces' sizes, not the distance the stores went: so it does not
+  // wait for where the text stands, and the next note waits only for the sum.
   const std::size_t size =
-      static_cast<std::size_t>(store_note(at, mark, note, ending, bar_space) - at);
-  s.state.octave += step;
+      std::size_t{mark.size} + note.name_size + ending.size + (bar_space ? 1 : 0);
+  // The octave becomes the note's when it changes, which needs no wait for the octave before.
+  if (note.moves) s.state.octave = note.octave;
   if (static_cast<std::int64_t>(size) <= s.line.room && size <= room.size) [[likely]] {
     buffer_commit(s.text, size);
     s.line.room -= static_cast<std::int64_t>(size);
