@@ -4,6 +4,7 @@
 #include "mml/emitter.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "mml/names.h"
 
@@ -22,6 +23,13 @@ void append(Converter& c, std::string_view piece) {
 }
 
 }  // namespace
+
+bool emit_stored_piece(Converter& c, const char* stored, std::size_t size) {
+  char copy[SHORT_TEXT];
+  std::memcpy(copy, stored, SHORT_TEXT);
+  emit_piece(c, {copy, size});
+  return c.fault.what == nullptr;
+}
 
 void emit_piece(Converter& c, std::string_view piece) {
   const auto size = static_cast<std::int64_t>(piece.size());

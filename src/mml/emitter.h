@@ -115,6 +115,24 @@ inline bool emit_quickly(StreamWalk& stream, const ShortText& t) {
   return true;
 }
 
+// The `size` bytes stored at `stored`, in the room at hand, as one piece through emit_piece: they
+// are copied out first, since the line head and the growing buffer may take their place.
+[[gnu::noinline]] bool emit_stored_piece(Converter& c, const char* stored, std::size_t size);
+
+// Makes the `size` bytes, at most SHORT_TEXT, that a writer stored at the room at hand one piece:
+// at once when they fit there and on the line, else through emit_piece. A short piece is stored
+// there straight away rather than built apart and copied, which would wait for its bytes.
+// Returns false when the text passes its limit, with the fault recorded.
+inline bool emit_stored(Converter& c, std::size_t size) {
+  StreamWalk& s = c.stream;
+  const QuickRoom room = buffer_quick_room(s.text);
+  if (static_cast<std::int64_t>(size) <= s.line.room && size <= room.size) [[likely]] {
+    quick_commit(s, size);
+    return true;
+  }
+  return emit_stored_piece(c, room.at, size);
+}
+
 // A piece built whole as a short text, by the writers of the most frequent pieces. Returns false
 // when the text passes its limit, with the fault recorded.
 inline bool emit(Converter& c, const ShortText& t) {
@@ -124,17 +142,15 @@ inline bool emit(Converter& c, const ShortText& t) {
 }
 
 // A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
-// every command's piece are joined on the stack, and take the quick path of a short text. Returns
-// false when the text passes its limit, with the fault recorded.
+// every command's piece are joined in the room at hand, and take the quick path of a short text.
+// Returns false when the text passes its limit, with the fault recorded.
 template <PiecePart... Parts>
 bool emit(Converter& c, const Parts&... parts) {
   if (!c.stream.writes_text) return true;
   constexpr std::size_t SCRATCH = 64;
   const std::size_t room = (piece_parts::room(parts) + ... + 0);
   if (room <= SHORT_TEXT) {
-    ShortText t;
-    t.size = static_cast<std::uint8_t>(piece_parts::join(t.bytes, parts...).size());
-    return emit(c, t);
+    return emit_stored(c, piece_parts::join(buffer_quick_room(c.stream.text).at, parts...).size());
   }
   if (room <= SCRATCH) {
     char scratch[SCRATCH];

@@ -49,13 +49,12 @@ bool write_pattern_call(Converter& c, std::uint8_t b) {
   const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
   const std::int32_t length = c.stream.state.cur_length;
   const LengthText& text = LENGTH_TEXTS[c.options.ticks ? 1 : 0][static_cast<std::size_t>(length)];
-  ShortText t;
-  t.bytes[0] = '!';
-  std::memcpy(t.bytes + 1, name.letters, NAME_ROOM);
-  t.bytes[1 + name.size] = 'g';
-  std::memcpy(t.bytes + 2 + name.size, &text, sizeof text);
-  t.size = static_cast<std::uint8_t>(2 + name.size + text.size);
-  if (!emit(c, t)) return false;
+  char* at = buffer_quick_room(c.stream.text).at;
+  at[0] = '!';
+  std::memcpy(at + 1, name.letters, NAME_ROOM);
+  at[1 + name.size] = 'g';
+  std::memcpy(at + 2 + name.size, &text, sizeof text);
+  if (!emit_stored(c, std::size_t{2} + name.size + text.size)) return false;
   return advance_bar(c, length);
 }
 

@@ -94,15 +94,15 @@ inline constexpr std::array<bool, 256> BYTE_VALUES = [] {
 // The letter and the operand, signed or not, in decimal.
 [[gnu::always_inline]] inline bool byte_value_case(Converter& c, std::uint8_t b,
                                                    std::uint8_t operand) {
+  if (!c.stream.writes_text) return true;
   const EventByte& e = EVENT_BYTES[b];
   const int value = e.operands == Operands::s8 ? static_cast<std::int8_t>(operand) : operand;
   const piece_parts::ByteDecimal& d =
       piece_parts::BYTE_DECIMALS[static_cast<std::size_t>(value - piece_parts::LOWEST_BYTE_VALUE)];
-  ShortText t;
-  t.bytes[0] = e.letter;
-  std::memcpy(t.bytes + 1, d.text, sizeof d.text);
-  t.size = static_cast<std::uint8_t>(1 + d.size);
-  return emit(c, t);
+  char* at = buffer_quick_room(c.stream.text).at;
+  at[0] = e.letter;
+  std::memcpy(at + 1, d.text, sizeof d.text);
+  return emit_stored(c, std::size_t{1} + d.size);
 }
 
 bool note_command_case(Converter& c, Bytes operands);
