@@ -52,7 +52,12 @@ TEST(ApiRecords, TheLayoutIsTheOneCallersAreCompiledWith) {
                 offsetof(tobrel_fault, message) == 136 && sizeof(tobrel_fault) == FAULT_SIZE);
   static_assert(sizeof(void*) != 8 ||
                 (offsetof(tobrel_text, data) == 8 && offsetof(tobrel_text, capacity) == 16 &&
-                 offsetof(tobrel_text, length) == 24 && sizeof(tobrel_text) == 32));
+                 offsetof(tobrel_text, length) == 24 && offsetof(tobrel_text, pieces) == 32 &&
+                 sizeof(tobrel_text) == 40));
+  static_assert(sizeof(void*) != 8 ||
+                (offsetof(tobrel_pieces, start) == 8 && offsetof(tobrel_pieces, offset) == 16 &&
+                 offsetof(tobrel_pieces, kind) == 24 && offsetof(tobrel_pieces, capacity) == 32 &&
+                 offsetof(tobrel_pieces, count) == 40 && sizeof(tobrel_pieces) == 48));
 }
 
 // Options too short, too long, or never set up by tobrel_default_options (a record cleared, left

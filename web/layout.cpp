@@ -9,6 +9,9 @@ static_assert(sizeof(tobrel_options) == 24 && offsetof(tobrel_options, columns) 
 static_assert(sizeof(tobrel_fault) == 328 && offsetof(tobrel_fault, what) == 4 &&
               offsetof(tobrel_fault, where) == 68 && offsetof(tobrel_fault, offset) == 132 &&
               offsetof(tobrel_fault, message) == 136);
-static_assert(sizeof(tobrel_text) == 16 && offsetof(tobrel_text, data) == 4 &&
-              offsetof(tobrel_text, length) == 12);
+static_assert(sizeof(tobrel_text) == 20 && offsetof(tobrel_text, data) == 4 &&
+              offsetof(tobrel_text, length) == 12 && offsetof(tobrel_text, pieces) == 16);
+static_assert(sizeof(tobrel_pieces) == 24 && offsetof(tobrel_pieces, start) == 4 &&
+              offsetof(tobrel_pieces, offset) == 8 && offsetof(tobrel_pieces, kind) == 12 &&
+              offsetof(tobrel_pieces, count) == 20);
 static_assert(sizeof(size_t) == 4 && sizeof(char*) == 4);

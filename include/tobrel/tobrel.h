@@ -147,27 +147,79 @@ TOBREL_API tobrel_status tobrel_convert_to_memory(const unsigned char* song, siz
  * nothing when `text` is null. */
 TOBREL_API void tobrel_free(char* text);
 
+/* The kinds of the pieces of a text (see tobrel_pieces). */
+typedef enum tobrel_piece_kind {
+  TOBREL_PIECE_TITLE = 0,         /* a title line: "#Title " or "#Title2 " and the title */
+  TOBREL_PIECE_PATTERN_HEAD = 1,  /* "!!ag " before a pattern's definition */
+  TOBREL_PIECE_PART_HEAD = 2,     /* the part's letter and the space that open a line */
+  TOBREL_PIECE_NOTE = 3,          /* a note's name */
+  TOBREL_PIECE_REST = 4,          /* a rest's name */
+  TOBREL_PIECE_LENGTH = 5,        /* a note value, or "%" and ticks, also after "}" */
+  TOBREL_PIECE_TIE = 6,           /* "&" */
+  TOBREL_PIECE_OCTAVE = 7,        /* "o4", ">", "<", "?o4" */
+  TOBREL_PIECE_COMMAND = 8,       /* a command's letter and numbers: "T132", "E1,2,3,4", "(1" */
+  TOBREL_PIECE_LOOP = 9,          /* "[" and "]3" */
+  TOBREL_PIECE_BRACE = 10,        /* "{" and "}" */
+  TOBREL_PIECE_LOOP_POINT = 11,   /* " L " */
+  TOBREL_PIECE_PATTERN_CALL = 12, /* "!abg" */
+  TOBREL_PIECE_SPACE = 13,        /* a bar space */
+  TOBREL_PIECE_LINE_END = 14      /* line feeds, and the empty line after a block */
+} tobrel_piece_kind;
+
+/* Names a kind of piece: "title", "pattern-head", "part-head", "note", "rest", "length", "tie",
+ * "octave", "command", "loop", "brace", "loop-point", "pattern-call", "space", "line-end". The
+ * text is static; a value outside the enum gives null, so that the names can be listed. */
+TOBREL_API const char* tobrel_piece_kind_text(int kind);
+
+/* The pieces of a text, one entry a piece in each of three arrays that the caller keeps like the
+ * block of a tobrel_text: set it up empty, `size` sizeof(tobrel_pieces) and the rest zero, and
+ * pass it again and again through tobrel_text's `pieces`; the library grows the arrays only when
+ * a text has more pieces than `capacity`, never releases them, and the caller releases each with
+ * tobrel_free when done. A piece ends where the next begins; the pieces cover the whole text, in
+ * order, line ends included. Telling them writes each note's parts separately: with pieces a
+ * conversion takes longer, and at most 12 bytes of memory a piece beyond the text. */
+typedef struct tobrel_pieces {
+  uint32_t size;   /* set by the caller to sizeof(tobrel_pieces) */
+  uint32_t* start; /* where each piece starts in the text: ascending, the first at 0 */
+  int32_t* offset; /* the offset in the song of the event's class byte that made the piece (all
+                      of a note's pieces name its byte, "]3" the loop's end, "}4" the brace's
+                      close, " L " the event at the loop point), a title's first byte; -1 for
+                      heads and line ends */
+  uint8_t* kind;   /* a tobrel_piece_kind */
+  size_t capacity; /* the entries that each array holds; 0 when the three are null */
+  size_t count;    /* set by the call: the pieces of the text */
+} tobrel_pieces;   /* offsets: start 8, offset 16, kind 24, capacity 32, count 40, sizeof 48 on
+                      x86_64; start 4, offset 8, kind 12, capacity 16, count 20, sizeof 24 on
+                      wasm32 */
+
 /* A block that the caller keeps from one conversion to the next, so that converting again takes
  * no fresh memory for the text. Set it up empty, `size` sizeof(tobrel_text) and the rest zero,
  * and pass it to tobrel_convert_into again and again: the library grows the block only when a
  * text needs more than `capacity` bytes, and never releases it. A grown block takes the old one's
  * place in the record; the caller releases the last one with tobrel_free when done with it. */
 typedef struct tobrel_text {
-  uint32_t size;   /* set by the caller to sizeof(tobrel_text) */
+  uint32_t size;   /* set by the caller to sizeof(tobrel_text); of the sizes before it, only
+                      that of the record without `pieces` (32 on x86_64, 16 on wasm32) */
   char* data;      /* the block, or null: one that this library allocated, never the caller */
   size_t capacity; /* the bytes at `data`; 0 when `data` is null */
   size_t length;   /* set by the call: the size of the text at `data`, without its closing zero */
-} tobrel_text;     /* offsets: data 8, capacity 16, length 24, sizeof 32 on x86_64; data 4,
-                      capacity 8, length 12, sizeof 16 on wasm32 */
+  /* The pieces of the text, filled in by the call, or null (the default) for none. */
+  tobrel_pieces* pieces;
+} tobrel_text; /* offsets: data 8, capacity 16, length 24, pieces 32, sizeof 40 on x86_64;
+                  data 4, capacity 8, length 12, pieces 16, sizeof 20 on wasm32 */
 
 /* Converts like tobrel_convert_to_memory, into the caller's block `text`. The text may hold the
  * byte 0; a zero byte follows it at data[length], not counted in `length`. The block holds the
  * text after TOBREL_OK, TOBREL_MALFORMED (the text before the fault) and TOBREL_TEXT_LIMIT (the
- * first max_text bytes of the text).
- * On TOBREL_NO_MEMORY `length` is 0; `data` and `capacity` name the block as it was or as far
- * as it grew, which is still the caller's, to pass again or to release.
- * Returns TOBREL_BAD_ARGUMENT, writing nothing, when `text` is null, its `size` is wrong,
- * `data` is null with a `capacity` above 0, or an argument is wrong as for tobrel_convert. */
+ * first max_text bytes of the text), and `text->pieces`, when given, its pieces: those of the
+ * text written, and no more. Pieces start within 32 bits: with pieces, a text that would pass
+ * 4 GiB - 1 bytes ends there as at a max_text of that many bytes.
+ * On TOBREL_NO_MEMORY `length` is 0, and so is the pieces' `count`; `data` and `capacity` name
+ * the block as it was or as far as it grew, which is still the caller's, to pass again or to
+ * release, and so do the pieces' arrays.
+ * Returns TOBREL_BAD_ARGUMENT, writing nothing, when `text` is null, its `size` is wrong, `data`
+ * is null with a `capacity` above 0, the pieces' `size` is wrong or one of their arrays null
+ * with a `capacity` above 0, or an argument is wrong as for tobrel_convert. */
 TOBREL_API tobrel_status tobrel_convert_into(const unsigned char* song, size_t size,
                                              const tobrel_options* options, tobrel_text* text,
                                              tobrel_fault* fault);

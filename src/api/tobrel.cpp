@@ -3,6 +3,7 @@
 #include "tobrel/tobrel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +24,16 @@ using tobrel::Status;
 // The records of the 2.0 header end with these fields: a caller's record is no shorter.
 constexpr std::size_t OPTIONS_2_0 = offsetof(tobrel_options, max_text) + sizeof(std::uint64_t);
 constexpr std::size_t FAULT_2_0 = offsetof(tobrel_fault, message) + sizeof(tobrel_fault::message);
-// The kept text's record as it first came.
+// The kept text's record as it first came, without its pieces.
 constexpr std::size_t TEXT_FIRST = offsetof(tobrel_text, length) + sizeof(std::size_t);
+constexpr std::size_t PIECES_FIRST = sizeof(tobrel_pieces);
+
+constexpr std::array<const char*, tobrel::PIECE_KIND_COUNT> PIECE_KIND_NAMES = {
+    "title",  "pattern-head", "part-head",    "note",    "rest",
+    "length", "tie",          "octave",       "command", "loop",
+    "brace",  "loop-point",   "pattern-call", "space",   "line-end"};
+static_assert(static_cast<int>(tobrel::PieceKind::line_end) == TOBREL_PIECE_LINE_END &&
+              static_cast<int>(tobrel::PieceKind::note) == TOBREL_PIECE_NOTE);
 
 // tobrel_event_name hands out the table's names as C strings: each must end where its view does.
 constexpr bool names_end_in_zero() {
@@ -60,10 +69,15 @@ tobrel_status public_status(Status status, const tobrel::Output& out) {
 }
 
 tobrel_status convert_with(const unsigned char* song, size_t size, const tobrel_options& options,
-                           tobrel::Output out, tobrel_fault& fault) {
+                           tobrel::Output out, tobrel_fault& fault, tobrel::PieceLog* pieces) {
   try {
     if (options.max_text != 0) out.room = options.max_text;
+    if (pieces != nullptr) {
+      out.room = std::min(out.room, tobrel::MAX_PIECED_TEXT);
+      pieces->room_at_start = out.room;
+    }
     Converter c = tobrel::make_converter({options.columns, options.ticks != 0}, {song, size}, out);
+    c.stream.pieces = pieces;
     const Status status = tobrel::convert_song(c);
     if (status == Status::malformed) fill_fault(fault, c.fault);
     return public_status(status, c.out);
@@ -100,6 +114,41 @@ int append_to_text(void* context, const char* bytes, std::size_t size) {
   std::memcpy(text.data + text.length, bytes, size);
   text.length += size;
   return 0;
+}
+
+// Whether the song and the records are ones the library can take; `chosen` is then the options.
+// A size past the largest array is a mistake of the caller's (a -1, say), not a song.
+bool arguments_known(const unsigned char* song, size_t size, const tobrel_options* options,
+                     const tobrel_fault* fault, tobrel_options& chosen) {
+  if ((song == nullptr && size > 0) || size > static_cast<std::size_t>(PTRDIFF_MAX)) return false;
+  tobrel_default_options(&chosen);
+  if (options != nullptr && !tobrel::read_record(options, OPTIONS_2_0, chosen)) return false;
+  return fault == nullptr ||
+         tobrel::known_size(tobrel::record_size(fault), FAULT_2_0, sizeof(tobrel_fault));
+}
+
+tobrel_status convert_checked(const unsigned char* song, size_t size, const tobrel_options& options,
+                              tobrel::Output out, tobrel_fault* fault, tobrel::PieceLog* pieces) {
+  tobrel_fault found{};
+  const tobrel_status status = convert_with(song, size, options, out, found, pieces);
+  if (fault != nullptr) tobrel::write_record(fault, found);
+  return status;
+}
+
+// The caller's arrays of pieces, or false for a record the library cannot take.
+bool read_pieces(const tobrel_pieces* given, tobrel_pieces& pieces) {
+  if (!tobrel::read_record(given, PIECES_FIRST, pieces)) return false;
+  const bool all = pieces.start != nullptr && pieces.offset != nullptr && pieces.kind != nullptr;
+  return pieces.capacity == 0 || all;
+}
+
+// The pieces told that lie within the text's `length` bytes: those of a stream never handed
+// over (its walk met a fault) start at its end or after.
+std::size_t pieces_within(const tobrel::PieceLog& log, std::size_t length) {
+  const tobrel::PieceArrays& a = log.arrays;
+  const std::uint32_t* begin = a.start;
+  const std::uint32_t* end = begin + a.count;
+  return static_cast<std::size_t>(std::lower_bound(begin, end, length) - begin);
 }
 
 }  // namespace
@@ -141,24 +190,11 @@ void tobrel_default_options(tobrel_options* options) {
 
 tobrel_status tobrel_convert(const unsigned char* song, size_t size, const tobrel_options* options,
                              tobrel_write_fn write, void* context, tobrel_fault* fault) {
-  // A size past the largest array is a mistake of the caller's (a -1, say), not a song.
-  if (write == nullptr || (song == nullptr && size > 0) ||
-      size > static_cast<std::size_t>(PTRDIFF_MAX)) {
-    return TOBREL_BAD_ARGUMENT;
-  }
   tobrel_options chosen;
-  tobrel_default_options(&chosen);
-  if (options != nullptr && !tobrel::read_record(options, OPTIONS_2_0, chosen)) {
+  if (write == nullptr || !arguments_known(song, size, options, fault, chosen)) {
     return TOBREL_BAD_ARGUMENT;
   }
-  if (fault != nullptr &&
-      !tobrel::known_size(tobrel::record_size(fault), FAULT_2_0, sizeof(tobrel_fault))) {
-    return TOBREL_BAD_ARGUMENT;
-  }
-  tobrel_fault found{};
-  const tobrel_status status = convert_with(song, size, chosen, {write, context}, found);
-  if (fault != nullptr) tobrel::write_record(fault, found);
-  return status;
+  return convert_checked(song, size, chosen, {write, context}, fault, nullptr);
 }
 
 tobrel_status tobrel_convert_to_memory(const unsigned char* song, size_t size,
@@ -181,20 +217,42 @@ tobrel_status tobrel_convert_into(const unsigned char* song, size_t size,
                                   const tobrel_options* options, tobrel_text* text,
                                   tobrel_fault* fault) {
   tobrel_text kept{};
-  if (text == nullptr || !tobrel::read_record(text, TEXT_FIRST, kept) ||
-      (kept.data == nullptr && kept.capacity > 0)) {
+  tobrel_pieces pieces{};
+  tobrel_options chosen;
+  // A size between the two layouts would hold a part of the pointer to the pieces.
+  if (text == nullptr ||
+      (tobrel::record_size(text) != TEXT_FIRST && tobrel::record_size(text) != sizeof kept) ||
+      !tobrel::read_record(text, TEXT_FIRST, kept) || (kept.data == nullptr && kept.capacity > 0) ||
+      (kept.pieces != nullptr && !read_pieces(kept.pieces, pieces)) ||
+      !arguments_known(song, size, options, fault, chosen)) {
     return TOBREL_BAD_ARGUMENT;
   }
   kept.length = 0;
-  const tobrel_status status = tobrel_convert(song, size, options, append_to_text, &kept, fault);
-  if (status == TOBREL_BAD_ARGUMENT) return status;
+  tobrel::PieceLog log;
+  log.arrays = {pieces.start, pieces.offset, pieces.kind, pieces.capacity, 0};
+  const tobrel_status status = convert_checked(song, size, chosen, {append_to_text, &kept}, fault,
+                                               kept.pieces != nullptr ? &log : nullptr);
   // Memory ran out in the conversion, or in append_to_text, the only one to stop it: no text. The
   // closing zero is not counted in the length.
   const bool whole =
       status != TOBREL_NO_MEMORY && status != TOBREL_STOPPED && append_to_text(&kept, "", 1) == 0;
   kept.length = whole ? kept.length - 1 : 0;
+  if (kept.pieces != nullptr) {
+    pieces.start = log.arrays.start;
+    pieces.offset = log.arrays.offset;
+    pieces.kind = log.arrays.kind;
+    pieces.capacity = log.arrays.capacity;
+    pieces.count = whole ? pieces_within(log, kept.length) : 0;
+    tobrel::write_record(kept.pieces, pieces);
+  }
   tobrel::write_record(text, kept);
   return whole ? status : TOBREL_NO_MEMORY;
+}
+
+const char* tobrel_piece_kind_text(int kind) {
+  return kind >= 0 && kind < tobrel::PIECE_KIND_COUNT
+             ? PIECE_KIND_NAMES[static_cast<std::size_t>(kind)]
+             : nullptr;
 }
 
 void tobrel_free(char* text) {

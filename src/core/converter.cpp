@@ -24,6 +24,21 @@ void reset_stream(StreamWalk& stream, std::int32_t part_index, std::int32_t colu
   stream.writes_text = true;
   buffer_clear(stream.text);
   pass_cache_clear(stream.passes);
+  if (stream.pieces != nullptr) piece_drop_stream(*stream.pieces);
+}
+
+void write_piece_out(Converter& c, std::string_view bytes, PieceKind kind, std::int32_t offset) {
+  PieceLog* log = c.stream.pieces;
+  if (log != nullptr && !bytes.empty()) {
+    piece_add(*log, log->room_at_start - c.out.room, kind, offset);
+  }
+  write_out(c.out, bytes);
+  commit_pieces(c);
+}
+
+void commit_pieces(Converter& c) {
+  PieceLog* log = c.stream.pieces;
+  if (log != nullptr) piece_commit(*log, log->room_at_start - c.out.room);
 }
 
 void set_fault(Fault& fault, const char* what, std::uint32_t offset) {

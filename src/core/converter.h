@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fault_words.h"
 #include "core/loop_frame.h"
 #include "core/output.h"
 #include "core/pass_cache.h"
+#include "core/piece_log.h"
 #include "core/text_buffer.h"
 #include "core/walk_state.h"
 
@@ -83,6 +85,8 @@ struct StreamWalk {
   std::array<LoopFrame, MAX_FRAMES> loop_stack{};
   TextBuffer text;
   PassCache passes;
+  // The pieces of the text, when the caller asked for them; else null.
+  PieceLog* pieces = nullptr;
 };
 
 // Ten calls of count 255 nested in each other would keep a walk busy for years; a song whose walks
@@ -125,6 +129,13 @@ inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {
 // (or PATTERN_SECTION) whose lines wrap at `columns`. The cache of passes is emptied with the
 // text, since its passes refer to stretches of that text.
 void reset_stream(StreamWalk& stream, std::int32_t part_index, std::int32_t columns);
+
+// Hands `bytes` to the output as one piece of the kind `kind`, made by the song's byte at
+// `offset`: a title line or a line end, which no stream writes.
+void write_piece_out(Converter& c, std::string_view bytes, PieceKind kind, std::int32_t offset);
+
+// The pieces told so far belong to text handed over; the next stream's text starts after it.
+void commit_pieces(Converter& c);
 
 // Records the first fault of the song; later ones are consequences of it and are dropped.
 void set_fault(Fault& fault, const char* what, std::uint32_t offset);

@@ -16,11 +16,16 @@ using namespace std::string_view_literals;
 namespace {
 
 // Returns false when the output asked to stop or the text reached the cap. The texts that follow
-// are held to the room left.
-bool print_text(TextBuffer& text, Output& out, std::string_view line_end) {
-  buffer_write(text, out, line_end);
-  buffer_keep(text, out);
-  return !out.stopped;
+// are held to the room left. The line end is a piece of its own.
+bool print_text(Converter& c, std::string_view line_end) {
+  if (c.stream.pieces != nullptr) {
+    piece_add(*c.stream.pieces, c.stream.pieces->base + buffer_size(c.stream.text),
+              PieceKind::line_end, NO_BYTE);
+  }
+  buffer_write(c.stream.text, c.out, line_end);
+  buffer_keep(c.stream.text, c.out);
+  commit_pieces(c);
+  return !c.out.stopped;
 }
 
 // Whether a stream's walk ended because its text passed the cap: its text up to the cap is then
@@ -59,16 +64,16 @@ bool write_pattern_section(Converter& c) {
     c.stream.state.form = note_form::CALLS_PATTERNS | note_form::NO_LENGTH;
     c.stream.state.cur_length = 0;
     const PatternName name = pattern_name(k);
-    emit(c, "!!"sv, name.view(), "g "sv);
+    emit_as(c, PieceKind::pattern_head, NO_BYTE, "!!"sv, name.view(), "g "sv);
     walk_stream(c, start);
     if (passed_cap(c.fault, c.stream.text, c.out)) return false;
     if (c.fault.what != nullptr) {
       return fail_in(c.fault,
                      "pattern " + std::string(name.view()) + "g (index " + std::to_string(k) + ")");
     }
-    if (!print_text(c.stream.text, c.out, "\n")) return false;
+    if (!print_text(c, "\n")) return false;
   }
-  write_out(c.out, "\n");
+  write_piece_out(c, "\n", PieceKind::line_end, NO_BYTE);
   buffer_keep(c.stream.text, c.out);
   return !c.out.stopped;
 }
@@ -78,7 +83,7 @@ void walk_for_text(Converter& c, int index, std::uint16_t start, std::int32_t lo
   reset_stream(c.stream, index, c.options.columns);
   c.stream.loop_point = loop_point;
   const char head[] = {part_letter(index), ' '};
-  emit(c, std::string_view(head, sizeof head));
+  emit_as(c, PieceKind::part_head, NO_BYTE, std::string_view(head, sizeof head));
   walk_stream(c, start);
 }
 
@@ -130,7 +135,7 @@ bool write_part_block(Converter& c, LoopGuess& guess, int index) {
   remember_loop_point(guess, start, loop_point);
   if (passed_cap(c.fault, c.stream.text, c.out)) return false;
   if (c.fault.what != nullptr) return fail_in(c.fault, part_label(index));
-  return print_text(c.stream.text, c.out, "\n\n");
+  return print_text(c, "\n\n");
 }
 
 }  // namespace tobrel

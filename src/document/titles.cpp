@@ -7,10 +7,12 @@ namespace tobrel {
 
 namespace {
 
-void write_title_line(Output& out, std::string_view head, const std::string& title) {
-  write_out(out, head);
-  write_out(out, title);
-  write_out(out, "\n");
+// The head and the text are one piece, made by the title's first byte.
+void write_title_line(Converter& c, std::string_view head, std::uint16_t offset,
+                      const std::string& title) {
+  write_piece_out(c, head, PieceKind::title, offset);
+  write_out(c.out, title);
+  write_piece_out(c, "\n", PieceKind::line_end, NO_BYTE);
 }
 
 }  // namespace
@@ -43,8 +45,8 @@ bool write_title_lines(Converter& c) {
     c.fault.where = "the second title";
     return false;
   }
-  if (c.song.title != 0) write_title_line(c.out, "#Title ", first);
-  if (c.song.title2 != 0) write_title_line(c.out, "#Title2 ", second);
+  if (c.song.title != 0) write_title_line(c, "#Title ", c.song.title, first);
+  if (c.song.title2 != 0) write_title_line(c, "#Title2 ", c.song.title2, second);
   return !c.out.stopped;
 }
 

@@ -3,6 +3,7 @@
 // single piece is longer than that by itself.
 #include "mml/emitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -35,11 +36,30 @@ void emit_piece(Converter& c, std::string_view piece) {
   const auto size = static_cast<std::int64_t>(piece.size());
   if (size > c.stream.line.room) {
     const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
-    append(c, {head, sizeof head});
+    if (c.stream.pieces != nullptr) [[unlikely]] {
+      const std::uint64_t at = piece_position(c);
+      append(c, {head, sizeof head});
+      tell_pieces_since(c, at, NO_BYTE, {{PieceKind::line_end, 1}, {PieceKind::part_head, 2}});
+      c.stream.pieces->after_head = piece_position(c);
+    } else {
+      append(c, {head, sizeof head});
+    }
     c.stream.line.room = line_room(COLUMN_AFTER_HEAD, c.stream.line_columns);
   }
   append(c, piece);
   c.stream.line.room -= size;
+}
+
+void tell_pieces_since(Converter& c, std::uint64_t at, std::int32_t offset,
+                       std::initializer_list<PieceSpan> spans) {
+  PieceLog& log = *c.stream.pieces;
+  std::uint64_t start = std::max(at, log.after_head);
+  bool first = true;
+  for (const PieceSpan& span : spans) {
+    if (first || span.size > 0) piece_add(log, start, span.kind, offset);
+    start += span.size;
+    first = false;
+  }
 }
 
 }  // namespace tobrel

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -93,6 +94,23 @@ inline void request_line_break(StreamWalk& stream) {
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
+// `size` bytes of the text of one kind.
+struct PieceSpan {
+  PieceKind kind;
+  std::size_t size;
+};
+
+// Where the stream's next text goes in the document; only where the caller asked for pieces.
+inline std::uint64_t piece_position(const Converter& c) {
+  return c.stream.pieces->base + buffer_size(c.stream.text);
+}
+
+// Tells the pieces of the text written since `at`, made by the song's byte at `offset`: the
+// spans in order, the first of them where that text starts (after the line head that the emitter
+// wrote and told, if any); a later span of no bytes is no piece.
+void tell_pieces_since(Converter& c, std::uint64_t at, std::int32_t offset,
+                       std::initializer_list<PieceSpan> spans);
+
 // Where `size` bytes, at most SHORT_TEXT, go on the quick path: when no line break is due before
 // them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
 // decide. The writer stores them there and counts them with quick_commit.
@@ -160,6 +178,27 @@ bool emit(Converter& c, const Parts&... parts) {
     emit_piece(c, piece_parts::join(area.data(), parts...));
   }
   return c.fault.what == nullptr;
+}
+
+// Runs `write`, which writes one piece of the kind `kind`, made by the song's byte at `offset`,
+// and tells that piece where the caller asked for pieces. A text that reaches the cap is written
+// up to it: its piece is told too.
+template <class Write>
+[[gnu::always_inline]] inline bool told(Converter& c, PieceKind kind, std::int32_t offset,
+                                        const Write& write) {
+  if (c.stream.pieces == nullptr) [[likely]]
+    return write();
+  const std::uint64_t at = piece_position(c);
+  const bool goes_on = write();
+  if (c.stream.writes_text && piece_position(c) > at) tell_pieces_since(c, at, offset, {{kind, 0}});
+  return goes_on;
+}
+
+// Emits like emit, telling the piece.
+template <class... Parts>
+[[gnu::always_inline]] inline bool emit_as(Converter& c, PieceKind kind, std::int32_t offset,
+                                           const Parts&... parts) {
+  return told(c, kind, offset, [&] { return emit(c, parts...); });
 }
 
 }  // namespace tobrel

@@ -2,7 +2,9 @@
 // allows it, and the form of a note before any length.
 #include "mml/note_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "mml/emitter.h"
 #include "mml/names.h"
@@ -24,32 +26,77 @@ bool no_fault(const Converter& c) {
   return c.fault.what == nullptr;
 }
 
+std::int32_t event_offset(const Converter& c) {
+  return static_cast<std::int32_t>(c.stream.event_at);
+}
+
+// The kind of a note's name: a note's, a rest's, or the brace close's.
+PieceKind name_kind(const NoteInfo& note) {
+  if (note.name[0] == BRACE_CLOSE_NOTE.name[0]) return PieceKind::brace;
+  return note.name[0] == note_name(REST)[0] ? PieceKind::rest : PieceKind::note;
+}
+
 // Before any length, a note names its octave outright and leaves the running state alone.
 bool write_zero_length(Converter& c, int note) {
-  emit(c, "?o"sv, note_info(note).octave, note_name(note), tie_mark(c.stream.state));
-  return no_fault(c);
+  const std::string_view name = note_name(note);
+  const std::string_view tie = tie_mark(c.stream.state);
+  if (c.stream.pieces == nullptr) {
+    emit(c, "?o"sv, note_info(note).octave, name, tie);
+    return no_fault(c);
+  }
+  const std::uint64_t at = piece_position(c);
+  const bool goes_on = emit(c, "?o"sv, note_info(note).octave, name, tie);
+  const std::size_t size = piece_position(c) - at;
+  if (c.stream.writes_text && size > 0) {
+    // The octave's part is what the name and the tie mark leave, after any line head.
+    const std::size_t head = std::max(at, c.stream.pieces->after_head) - at;
+    tell_pieces_since(c, at, event_offset(c),
+                      {{PieceKind::octave, size - head - name.size() - tie.size()},
+                       {name_kind(note_info(note)), name.size()},
+                       {PieceKind::tie, tie.size()}});
+  }
+  return goes_on;
 }
 
 }  // namespace
 
-bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark, std::size_t body,
-                        std::size_t bar) {
+bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark, const NoteInfo& note,
+                        const LengthText& ending, bool bar_space) {
   // The bytes are copied out of the room at hand first, since the pieces written may move the
   // buffer; each piece then takes one store of a fixed size, of which its own bytes show.
   char copy[2 * SHORT_TEXT];
   std::memcpy(copy, stored, SHORT_TEXT);
-  const std::size_t sizes[] = {mark, body, bar};
-  const char* from = copy;
-  for (const std::size_t size : sizes) {
-    if (size != 0) {
-      ShortText piece;
-      std::memcpy(piece.bytes, from, SHORT_TEXT);
-      piece.size = static_cast<std::uint8_t>(size);
-      if (!emit(c, piece)) return false;
+  const std::size_t body = std::size_t{note.name_size} + ending.size;
+  // Writes `size` bytes from `from` as a piece, when there are any; where pieces are told,
+  // `tell(at)` tells those of the text written since `at`.
+  const auto put = [&c](const char* from, std::size_t size, const auto& tell) {
+    if (size == 0) return true;
+    ShortText piece;
+    std::memcpy(piece.bytes, from, SHORT_TEXT);
+    piece.size = static_cast<std::uint8_t>(size);
+    if (c.stream.pieces == nullptr) [[likely]] {
+      return emit(c, piece);
     }
-    from += size;
-  }
-  return true;
+    const std::uint64_t at = piece_position(c);
+    const bool goes_on = emit(c, piece);
+    if (piece_position(c) > at) tell(at);
+    return goes_on;
+  };
+  const auto tell_mark = [&c, mark](std::uint64_t at) {
+    tell_pieces_since(c, at, event_offset(c), {{PieceKind::octave, mark}});
+  };
+  const auto tell_body = [&c, &note, &ending](std::uint64_t at) {
+    const std::size_t tie = ending.size > 0 && ending.text[ending.size - 1] == '&' ? 1 : 0;
+    tell_pieces_since(c, at, event_offset(c),
+                      {{name_kind(note), note.name_size},
+                       {PieceKind::length, ending.size - tie},
+                       {PieceKind::tie, tie}});
+  };
+  const auto tell_bar = [&c](std::uint64_t at) {
+    tell_pieces_since(c, at, event_offset(c), {{PieceKind::space, 1}});
+  };
+  return put(copy, mark, tell_mark) && put(copy + mark, body, tell_body) &&
+         put(copy + mark + body, bar_space ? 1 : 0, tell_bar);
 }
 
 bool write_note_in_form(Converter& c, int note, const NoteInfo& info) {
@@ -73,7 +120,7 @@ bool write_note_in_form(Converter& c, int note, const NoteInfo& info) {
 bool advance_bar(Converter& c, int length) {
   WalkState& w = c.stream.state;
   w.bar_pos = static_cast<std::int32_t>(bar_position_after(w.bar_pos, length));
-  return w.bar_pos != 0 || emit(c, BAR_SPACE_TEXT);
+  return w.bar_pos != 0 || emit_as(c, PieceKind::space, event_offset(c), BAR_SPACE_TEXT);
 }
 
 }  // namespace tobrel

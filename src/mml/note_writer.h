@@ -20,10 +20,13 @@ constexpr bool has_companion(int note) {
   return note != REST;
 }
 
-// The pieces of a note stored at `stored`, of `mark`, `body` and `bar` bytes, each where the line
-// allows it. Returns false when the text passes its limit, with the fault recorded.
+// The pieces of a note stored at `stored`, each where the line allows it: the octave mark of
+// `mark` bytes, the name of `note` with `ending`, and the bar space when `bar_space`. They are
+// told where the caller asked for pieces. Returns false when the text passes its limit, with the
+// fault recorded.
 [[gnu::noinline]] bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark,
-                                          std::size_t body, std::size_t bar);
+                                          const NoteInfo& note, const LengthText& ending,
+                                          bool bar_space);
 
 // The note named by `note` `step` octaves from the last, with `ending` after its name and the bar
 // space when `bar_space`. Returns false when the text passes its limit, with the fault recorded.
@@ -42,12 +45,13 @@ constexpr bool has_companion(int note) {
       std::size_t{mark.size} + note.name_size + ending.size + (bar_space ? 1 : 0);
   // The octave becomes the note's when it changes, which needs no wait for the octave before.
   if (note.moves) s.state.octave = note.octave;
+  // Where pieces are told, the room at hand is empty, and the note goes out piece by piece.
   if (static_cast<std::int64_t>(size) <= s.line.room && size <= room.size) [[likely]] {
     buffer_commit(s.text, size);
     s.line.room -= static_cast<std::int64_t>(size);
     return true;
   }
-  return write_pieces_apart(c, at, mark.size, note.name_size + ending.size, bar_space ? 1 : 0);
+  return write_pieces_apart(c, at, mark.size, note, ending, bar_space);
 }
 
 // A note, or the brace close, with the ending of `length` and the bar space when it lands on a

@@ -38,6 +38,23 @@ std::int8_t signed_byte(std::uint8_t b) {
   return static_cast<std::int8_t>(b);
 }
 
+std::int32_t event_offset(const Converter& c) {
+  return static_cast<std::int32_t>(c.stream.event_at);
+}
+
+// The call's text of `size` bytes stored in the room at hand, told as the call and its length of
+// `length_size` bytes.
+[[gnu::noinline]] bool tell_pattern_call(Converter& c, std::size_t size, std::size_t name_size,
+                                         std::size_t length_size) {
+  const std::uint64_t at = piece_position(c);
+  const bool goes_on = emit_stored(c, size);
+  if (piece_position(c) > at) {
+    tell_pieces_since(c, at, event_offset(c),
+                      {{PieceKind::pattern_call, 2 + name_size}, {PieceKind::length, length_size}});
+  }
+  return goes_on;
+}
+
 }  // namespace
 
 // A note byte calls one of 96 patterns, whose names have two letters at most, so the text is put
@@ -54,8 +71,11 @@ bool write_pattern_call(Converter& c, std::uint8_t b) {
   std::memcpy(at + 1, name.letters, NAME_ROOM);
   at[1 + name.size] = 'g';
   std::memcpy(at + 2 + name.size, &text, sizeof text);
-  if (!emit_stored(c, std::size_t{2} + name.size + text.size)) return false;
-  return advance_bar(c, length);
+  const std::size_t size = std::size_t{2} + name.size + text.size;
+  if (c.stream.pieces != nullptr) [[unlikely]] {
+    return tell_pattern_call(c, size, name.size, text.size) && advance_bar(c, length);
+  }
+  return emit_stored(c, size) && advance_bar(c, length);
 }
 
 bool note_command_case(Converter& c, Bytes operands) {
@@ -99,7 +119,7 @@ bool call_case(Converter& c, Bytes operands, std::uint32_t& next) {
 
 bool loop_open_case(Converter& c, std::uint8_t b, Bytes operands) {
   if (!push_frame(c.stream, c.fault, {operands[0], 0, 0, FrameKind::loop_open})) return false;
-  return emit(c, EVENT_BYTES[b].letter_text());
+  return emit_as(c, PieceKind::loop, event_offset(c), EVENT_BYTES[b].letter_text());
 }
 
 bool loop_close_case(Converter& c, std::uint8_t b) {
@@ -110,23 +130,27 @@ bool loop_close_case(Converter& c, std::uint8_t b) {
     return false;
   }
   const LoopFrame& frame = c.stream.loop_stack[static_cast<std::size_t>(--c.stream.stack_depth)];
-  return emit(c, EVENT_BYTES[b].letter_text(), frame.count & 0xFF);
+  return emit_as(c, PieceKind::loop, event_offset(c), EVENT_BYTES[b].letter_text(),
+                 frame.count & 0xFF);
 }
 
 bool value_case(Converter& c, std::uint8_t b, Bytes operands) {
   const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
     case Operands::u8:
-    case Operands::s8: return byte_value_case(c, b, operands[0]);
+    case Operands::s8:
+      return told(c, PieceKind::command, event_offset(c),
+                  [&c, b, operands] { return byte_value_case(c, b, operands[0]); });
     case Operands::four_u8:
-      return emit(c, e.letter_text(), operands[0], ","sv, operands[1], ","sv, operands[2], ","sv,
-                  operands[3]);
-    default: return emit(c, e.letter_text());
+      return emit_as(c, PieceKind::command, event_offset(c), e.letter_text(), operands[0], ","sv,
+                     operands[1], ","sv, operands[2], ","sv, operands[3]);
+    default: return emit_as(c, PieceKind::command, event_offset(c), e.letter_text());
   }
 }
 
 bool quantize_case(Converter& c, std::uint8_t b, Bytes operands) {
-  return emit(c, EVENT_BYTES[b].letter_text(), (2374 - 24 * operands[0]) / 99);
+  return emit_as(c, PieceKind::command, event_offset(c), EVENT_BYTES[b].letter_text(),
+                 (2374 - 24 * operands[0]) / 99);
 }
 
 bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
@@ -134,12 +158,13 @@ bool call_mode_case(Converter& c, std::uint8_t b, Bytes operands) {
   w.form = static_cast<std::uint8_t>(
       (w.form & ~note_form::CALLS_PATTERNS) |
       ((operands[0] & CALL_MODE_PATTERNS) != 0 ? note_form::CALLS_PATTERNS : 0));
-  return emit(c, EVENT_BYTES[b].letter_text(), operands[0]);
+  return emit_as(c, PieceKind::command, event_offset(c), EVENT_BYTES[b].letter_text(), operands[0]);
 }
 
 bool octave_shift_case(Converter& c, Bytes operands) {
   const int x = signed_byte(operands[0]);
-  return x < 0 ? emit(c, "("sv, -x) : emit(c, ")"sv, x);
+  return x < 0 ? emit_as(c, PieceKind::command, event_offset(c), "("sv, -x)
+               : emit_as(c, PieceKind::command, event_offset(c), ")"sv, x);
 }
 
 void brace_offset_case(WalkState& w, Bytes operands) {

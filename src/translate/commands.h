@@ -71,7 +71,8 @@ inline void tie_case(WalkState& w, std::uint8_t b) {
 
 [[gnu::always_inline]] inline bool brace_open_case(Converter& c, std::uint8_t b) {
   c.stream.state.form |= note_form::IN_BRACE;
-  return emit(c, ShortText{{EVENT_BYTES[b].letter}, 1});
+  return emit_as(c, PieceKind::brace, static_cast<std::int32_t>(c.stream.event_at),
+                 ShortText{{EVENT_BYTES[b].letter}, 1});
 }
 
 [[gnu::always_inline]] inline bool brace_close_case(Converter& c) {

@@ -73,7 +73,13 @@ void begin_pass(Converter& c, std::uint32_t& cursor) {
   const PassResult& pass = *found;
   if (c.events + pass.events > MAX_EVENTS) return;
   if (buffer_size(c.stream.text) + pass.text_size > MAX_STREAM_TEXT) return;
+  const std::size_t copy_at = buffer_size(c.stream.text);
   if (!buffer_append_copy(c.stream.text, pass.text_start, pass.text_size)) return;
+  // The pieces of the copy are those of the text copied, as the walk would tell them again.
+  if (c.stream.pieces != nullptr) {
+    PieceLog& log = *c.stream.pieces;
+    piece_copy(log, log.base + pass.text_start, pass.text_size, log.base + copy_at);
+  }
   const std::int64_t room = c.stream.line.room;
   c.stream.state = pass.end;
   c.stream.line = pass.end_line;

@@ -20,8 +20,10 @@ namespace {
 
 // Where the events taken at once stop for the record to check, from `at` on: the end of the
 // image, the loop point when it lies ahead (its mark is due there), and no further than the events
-// left below the limit, since each event takes a byte.
+// left below the limit, since each event takes a byte; at once where pieces are told.
 std::uint32_t bound_from(const Converter& c, std::uint32_t at) {
+  // Where pieces are told, every event takes the full way, which names the event's offset.
+  if (c.stream.pieces != nullptr) return at;
   std::uint64_t bound = std::min<std::uint64_t>(c.song.image.size(), at + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(c.stream.loop_point);
   if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
@@ -37,7 +39,7 @@ std::uint32_t bound_from(const Converter& c, std::uint32_t at) {
     return false;
   }
   if (at == static_cast<std::uint32_t>(c.stream.loop_point) && c.stream.loop_point != 0) {
-    emit(c, " L "sv);
+    emit_as(c, PieceKind::loop_point, static_cast<std::int32_t>(at), " L "sv);
     c.stream.loop_point = 0;
   }
   if (at >= c.song.image.size()) {

@@ -1,0 +1,61 @@
+// The arrays grow by a quarter at a time, with realloc, which moves large blocks without a copy:
+// the slack stays small beside the nine bytes of a piece.
+#include "core/piece_log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace tobrel {
+
+namespace {
+
+constexpr std::size_t FIRST_PIECES = 1024;
+
+template <class T>
+void grow_array(T*& array, std::size_t capacity) {
+  T* grown = static_cast<T*>(std::realloc(array, capacity * sizeof(T)));
+  if (grown == nullptr) throw std::bad_alloc();
+  array = grown;
+}
+
+// Room for `extra` more pieces. A failure leaves every array usable, as large as it grew.
+void reserve(PieceArrays& a, std::size_t extra) {
+  if (extra <= a.capacity - a.count) return;
+  std::size_t capacity = std::max(a.capacity, FIRST_PIECES);
+  while (capacity - a.count < extra) capacity += capacity / 4;
+  grow_array(a.start, capacity);
+  grow_array(a.offset, capacity);
+  grow_array(a.kind, capacity);
+  a.capacity = capacity;
+}
+
+}  // namespace
+
+void piece_add(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset) {
+  if (start > MAX_PIECED_TEXT) return;
+  PieceArrays& a = log.arrays;
+  reserve(a, 1);
+  a.start[a.count] = static_cast<std::uint32_t>(start);
+  a.offset[a.count] = offset;
+  a.kind[a.count] = static_cast<std::uint8_t>(kind);
+  ++a.count;
+}
+
+void piece_copy(PieceLog& log, std::uint64_t from, std::uint64_t size, std::uint64_t to) {
+  PieceArrays& a = log.arrays;
+  const std::uint32_t* stream = a.start + log.committed;
+  const std::uint32_t* end = a.start + a.count;
+  const auto first = static_cast<std::size_t>(std::lower_bound(stream, end, from) - a.start);
+  const auto last = static_cast<std::size_t>(std::lower_bound(stream, end, from + size) - a.start);
+  reserve(a, last - first);
+  const std::uint64_t shift = to - from;
+  for (std::size_t i = first; i < last && a.start[i] + shift <= MAX_PIECED_TEXT; ++i) {
+    a.start[a.count] = static_cast<std::uint32_t>(a.start[i] + shift);
+    a.offset[a.count] = a.offset[i];
+    a.kind[a.count] = a.kind[i];
+    ++a.count;
+  }
+}
+
+}  // namespace tobrel
