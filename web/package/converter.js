@@ -1,7 +1,6 @@
 // The converter around the library's WebAssembly instance: it takes the song's bytes and the
 // options from the caller, lays them out in the wasm heap as the interface's records, and hands
-// back the text, either whole (convert) or piece by piece as it is made (stream, for the
-// command). Whatever the caller gives is read once, through the standard objects' own
+// back the text. Whatever the caller gives is read once, through the standard objects' own
 // accessors, before the library runs; every call has records of its own.
 
 // The interface's records as they lie in the wasm heap (layout.cpp stops the build if the header
@@ -122,8 +121,8 @@ function readOptions(options, defaultColumns) {
 }
 
 /**
- * The converter of the emscripten module `tobrel`, once it is ready: {version, defaultColumns,
- * convert, stream, eventOf}.
+ * The converter of the emscripten module `tobrel`, once it is ready: {version, convert,
+ * eventOf}.
  */
 export function converterOf(tobrel) {
   // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
@@ -175,8 +174,7 @@ export function converterOf(tobrel) {
 
   // The text's block, kept for the next call: taking a fresh one for a long text and handing
   // it back cost more than the conversion. No caller's code runs while convert uses it, so
-  // calls never share it; a stream's write function may call convert, but a stream writes no
-  // text here.
+  // calls never share it.
   const kept = tobrel._malloc(TEXT.size);
   if (kept === 0) throw new Error('tobrel: no memory for the converter');
   currentHeap();
@@ -204,49 +202,6 @@ export function converterOf(tobrel) {
       return result;
     });
     return result ?? {status: 'no-memory', text: new Uint8Array(), fault: null};
-  }
-
-  // The write function the library calls back, made on the first stream: it hands each piece to
-  // the innermost stream's `write`. An exception must not cross the library, which could not
-  // release what it holds; it stops the conversion and is thrown once the library has returned.
-  let writeFunction = 0;
-  let sink = null;
-  function writePiece(context, at, size) {
-    try {
-      return sink.write(tobrel.HEAPU8.subarray(at, at + size)) ? 0 : 1;
-    } catch (error) {
-      sink.error = {error};
-      return 1;
-    }
-  }
-
-  /**
-   * Converts like `convert`, handing the text to `write(bytes)` piece by piece as it is made;
-   * `bytes` is valid only during the call, and `write` returns true to go on. Returns {status,
-   * message}: status one of convert's or "stopped" once `write` returned false; message the
-   * bytes of the program's diagnostic after "FILE: " for a malformed song, else null.
-   */
-  function stream(song, options, write) {
-    if (writeFunction === 0) writeFunction = tobrel.addFunction(writePiece, 'iiii');
-    const outer = sink;
-    const inner = {write, error: null};
-    const result = withBlock(song, options, (block, size) => {
-      sink = inner;
-      let code;
-      try {
-        code = tobrel._tobrel_convert(block + RECORDS.size, size, block + RECORDS.options,
-            writeFunction, 0, block + RECORDS.fault);
-      } finally {
-        sink = outer;
-      }
-      currentHeap();
-      const message = code === MALFORMED ?
-        cString(heap, block + RECORDS.fault + FAULT.message, FAULT_FIELD_SIZE.message).slice() :
-        null;
-      return {status: STATUS[code], message};
-    });
-    if (inner.error !== null) throw inner.error.error;
-    return result ?? {status: 'no-memory', message: null};
   }
 
   // The library's table of event bytes, read on the first call: for each byte, the event it
@@ -287,5 +242,5 @@ export function converterOf(tobrel) {
   currentHeap();
   const defaultColumns = view.getInt32(defaults + OPTIONS.columns, true);
   tobrel._free(defaults);
-  return {version, defaultColumns, convert, stream, eventOf};
+  return {version, convert, eventOf};
 }

@@ -1,6 +1,5 @@
 // The converter in node, made when the module loads: the wasm is compiled and instantiated at
-// once, with no top-level await, so that require() can load the package as import does. The
-// package's entry for node and its command share this one instance.
+// once, with no top-level await, so that require() can load the package as import does.
 import {converterOf} from './converter.js';
 import createTobrel from './tobrel_wasm.mjs';
 import wasmBase64 from './tobrel_wasm_binary.js';

@@ -344,35 +344,6 @@ test('a call from inside a getter keeps to its own options, and the outer one to
   }
 });
 
-// The command's conversion hands the text over as it is made; a conversion that the write
-// function starts meanwhile has records of its own too.
-test('a conversion inside the write function of a streamed one leaves it whole', async () => {
-  const {converter} = await import(pathToFileURL(join(installed, 'node_converter.js')));
-  const malformed = songPath('malformed.zek');
-  const expected = runProgram(malformed, {columns: 0, ticks: true});
-  const pieces = [];
-  const inner = [];
-  const alone = convert(new Uint8Array(3), {columns: 40});
-  const {status, message} = converter.stream(readFileSync(malformed), {columns: 0, ticks: true},
-      (bytes) => {
-        pieces.push(Buffer.from(bytes));
-        inner.push(convert(new Uint8Array(3), {columns: 40}));
-        return true;
-      });
-  assert.equal(status, 'malformed');
-  assert.ok(Buffer.concat(pieces).equals(expected.out));
-  assert.equal(`malformed.zek: ${Buffer.from(message)}\n`, expected.err);
-  assert.ok(inner.length > 0);
-  for (const result of inner) assert.deepEqual(result, alone);
-  // A write function that throws stops the conversion, and its error comes out once the library
-  // has returned; the next conversion runs as ever.
-  const error = new Error('the write function failed');
-  assert.throws(() => converter.stream(readFileSync(env.TOBREL_DEMO), null, () => {
-    throw error;
-  }), error);
-  assertLikeProgram(convert(readFileSync(env.TOBREL_DEMO)), env.TOBREL_DEMO, undefined);
-});
-
 test('require() gives the very module import gives, and the licence comes with it', () => {
   const required = createRequire(join(consumer, 'index.cjs'))('tobrel');
   assert.equal(required.convert, convert);
