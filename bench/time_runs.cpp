@@ -3,7 +3,9 @@
 // alternates from one repetition to the next) so that a busy spell of the machine hits both
 // alike. Usage: time_runs REPS TOBREL DIR NAME...; for each NAME it runs TOBREL NAME.zek and
 // cat NAME.mml inside DIR and prints one line: NAME, then the median, first and third quartile of
-// the converter's times, of cat's times (both in ms), and of the per-repetition ratio.
+// the converter's times, of cat's times (both in ms), and of the per-repetition ratio. After
+// `--`, a command of its own (its name and arguments, run inside DIR) takes cat's place, such as
+// node on an empty module beside the package's command.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -78,13 +80,16 @@ void print(const Quartiles& q) {
 
 int main(int argc, char** argv) {
   if (argc < 5 || chdir(argv[3]) != 0) {
-    std::fprintf(stderr, "usage: time_runs REPS TOBREL DIR NAME...\n");
+    std::fprintf(stderr, "usage: time_runs REPS TOBREL DIR NAME... [-- COMMAND ARG...]\n");
     return 2;
   }
   const int reps = std::atoi(argv[1]);
   const std::string tobrel = argv[2];
   const std::string cat = find_in_path("cat");
-  const std::vector<std::string> names(argv + 4, argv + argc);
+  char** const end = std::find(argv + 4, argv + argc, std::string("--"));
+  const std::vector<std::string> names(argv + 4, end);
+  std::vector<std::string> against(end == argv + argc ? end : end + 1, argv + argc);
+  if (!against.empty()) against.front() = find_in_path(against.front());
   struct Series {
     std::vector<double> tobrel, cat, ratio;
   };
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   for (int rep = 0; rep <= reps; ++rep) {
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::vector<std::string> convert = {tobrel, names[k] + ".zek"};
-      const std::vector<std::string> copy = {cat, names[k] + ".mml"};
+      const std::vector<std::string> copy =
+          against.empty() ? std::vector<std::string>{cat, names[k] + ".mml"} : against;
       double t = 0;
       double c = 0;
       if (rep % 2 == 0) {
