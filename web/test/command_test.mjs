@@ -236,8 +236,8 @@ test('npx tobrel runs the command, with its streams and statuses as they are', (
 });
 
 test('the system\'s reasons are worded as the C library words them', async () => {
-  const {ERROR_CODES, errorNumber, reason} = await import(
-    join(env.TOBREL_CONSUMER, 'node_modules', 'tobrel', 'command', 'system_errors.js'));
+  const {ERROR_CODES, errorNumber, reason} = (await import(
+    join(env.TOBREL_CONSUMER, 'node_modules', 'tobrel', 'command', 'system_errors.cjs'))).default;
   const words = spawnSync('python3', ['-c',
     'import errno, os, sys\nfor code in sys.argv[1:]: print(os.strerror(getattr(errno, code)))',
     ...ERROR_CODES], {encoding: 'utf8'});

@@ -3,10 +3,13 @@
 // This file does only what node must do for it: it passes the arguments' bytes in, and opens,
 // reads and writes the files and streams the program asks for, with the system's reason for a
 // failure. The command line, the texts, every diagnostic and the exit status are the program's.
-import {closeSync, openSync, readFileSync, readSync, statSync, writeSync} from 'node:fs';
+// A CommonJS module, as its two neighbours are: node loads those without starting its loader of
+// ES modules, which would cost the command more time than its conversion.
+const {closeSync, openSync, readFileSync, readSync, statSync, writeSync} = require('node:fs');
+const {join} = require('node:path');
 
-import createCommand from './tobrel_command_wasm.mjs';
-import {errorNumber, reason} from './system_errors.js';
+const createCommand = require('./tobrel_command_wasm.cjs');
+const {errorNumber, reason} = require('./system_errors.cjs');
 
 // The arguments as the bytes the system passed, which may be no text at all: node decodes its
 // own copy as UTF-8. The command's arguments are the last ones of the process's.
@@ -92,7 +95,7 @@ tobrel.host = {
 
 // The wasm beside this file, compiled and started at once: the module is ready when the glue
 // returns.
-const wasm = readFileSync(new URL('tobrel_command_wasm.wasm', import.meta.url));
+const wasm = readFileSync(join(__dirname, 'tobrel_command_wasm.wasm'));
 tobrel.instantiateWasm = (imports, receive) => {
   const instance = new WebAssembly.Instance(new WebAssembly.Module(wasm), imports);
   receive(instance);

@@ -49,14 +49,14 @@ const UNNAMED = 1000;
 const WORDS = new Map(Object.values(ERRORS));
 
 /** The program's number for a node error. */
-export function errorNumber(error) {
+function errorNumber(error) {
   if (Object.hasOwn(ERRORS, error.code)) return ERRORS[error.code][0];
   return UNNAMED + Math.abs(error.errno ?? 0);
 }
 
 /** The C library's words for one of the program's error numbers. */
-export function reason(number) {
+function reason(number) {
   return WORDS.get(number) ?? `Unknown error ${number - UNNAMED}`;
 }
 
-export const ERROR_CODES = Object.keys(ERRORS);
+module.exports = {errorNumber, reason, ERROR_CODES: Object.keys(ERRORS)};
