@@ -10,14 +10,15 @@ const OPTIONS = {size: 24, columns: 4, ticks: 8, maxText: 16};
 const FAULT = {size: 328, what: 4, where: 68, offset: 132, message: 136};
 const FAULT_FIELD_SIZE = {what: 64, where: 64, message: 192};
 // The block that convert keeps in the heap from call to call for the text, which the library
-// grows when a text needs more.
-const TEXT = {size: 16, data: 4, length: 12};
+// grows when a text needs more, and the arrays of its pieces, kept alike.
+const TEXT = {size: 20, data: 4, length: 12, pieces: 16};
+const PIECES = {size: 24, start: 4, offset: 8, kind: 12, count: 20};
 // A call's block: the options, the fault record, then the song. Every record keeps the 8-byte
 // alignment that malloc gives the block.
 const RECORDS = {options: 0, fault: OPTIONS.size, size: OPTIONS.size + FAULT.size};
 const STATUS = ['ok', 'malformed', 'stopped', 'no-memory', 'bad-argument', 'text-limit'];
 const MALFORMED = 1;
-const OPTION_NAMES = new Set(['columns', 'ticks', 'maxText']);
+const OPTION_NAMES = new Set(['columns', 'ticks', 'maxText', 'pieces']);
 // size_t is 32 bits wide in the wasm: no block can be longer.
 const MAX_BLOCK = 2 ** 32 - 1;
 
@@ -101,7 +102,7 @@ function songBytes(song) {
 // The options as the library takes them; `defaultColumns` is the library's own default.
 function readOptions(options, defaultColumns) {
   if (options === undefined || options === null) {
-    return {columns: defaultColumns, ticks: false, maxText: 0};
+    return {columns: defaultColumns, ticks: false, maxText: 0, pieces: false};
   }
   if (typeof options !== 'object' || isArray(options)) {
     throw new TypeError('tobrel: the options must be an object');
@@ -109,7 +110,7 @@ function readOptions(options, defaultColumns) {
   for (const name of Object.keys(options)) {
     if (!OPTION_NAMES.has(name)) throw new TypeError(`tobrel: there is no option "${name}"`);
   }
-  const {columns = defaultColumns, ticks = false, maxText = 0} = options;
+  const {columns = defaultColumns, ticks = false, maxText = 0, pieces = false} = options;
   if (!Number.isInteger(columns) || columns < -(2 ** 31) || columns >= 2 ** 31) {
     throw new TypeError('tobrel: columns must be an integer from -2147483648 to 2147483647');
   }
@@ -117,12 +118,13 @@ function readOptions(options, defaultColumns) {
   if (!Number.isSafeInteger(maxText) || maxText < 0) {
     throw new TypeError('tobrel: maxText must be an integer from 0 to 2 ** 53 - 1');
   }
-  return {columns, ticks, maxText};
+  if (typeof pieces !== 'boolean') throw new TypeError('tobrel: pieces must be true or false');
+  return {columns, ticks, maxText, pieces};
 }
 
 /**
  * The converter of the emscripten module `tobrel`, once it is ready: {version, convert,
- * eventOf}.
+ * eventOf, pieceKinds}.
  */
 export function converterOf(tobrel) {
   // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
@@ -136,14 +138,15 @@ export function converterOf(tobrel) {
     }
   }
 
-  // Takes the arguments, lays out a block of the call's own and runs `run(block, songSize)`
-  // on it; returns null when the block does not fit in the heap.
-  function withBlock(song, options, run) {
-    const {columns, ticks, maxText} = readOptions(options, defaultColumns);
+  // Takes the arguments, lays out a block of the call's own and runs `run(block, songSize,
+  // pieces)` on it, `pieces` the option; returns noBlock(pieces) when the block does not fit in
+  // the heap.
+  function withBlock(song, options, run, noBlock) {
+    const {columns, ticks, maxText, pieces} = readOptions(options, defaultColumns);
     const bytes = songBytes(song);
     const size = bytes.length;
     const block = size > MAX_BLOCK - RECORDS.size ? 0 : tobrel._malloc(RECORDS.size + size);
-    if (block === 0) return null;
+    if (block === 0) return noBlock(pieces);
     try {
       currentHeap();
       // Zeroed: no byte of an earlier call is ever read back from the records.
@@ -155,7 +158,7 @@ export function converterOf(tobrel) {
       view.setInt32(optionsAt + OPTIONS.ticks, ticks ? 1 : 0, true);
       view.setBigUint64(optionsAt + OPTIONS.maxText, BigInt(maxText), true);
       view.setUint32(block + RECORDS.fault, FAULT.size, true);
-      return run(block, size);
+      return run(block, size, pieces);
     } finally {
       tobrel._free(block);
     }
@@ -172,17 +175,42 @@ export function converterOf(tobrel) {
     };
   }
 
-  // The text's block, kept for the next call: taking a fresh one for a long text and handing
-  // it back cost more than the conversion. No caller's code runs while convert uses it, so
-  // calls never share it.
-  const kept = tobrel._malloc(TEXT.size);
+  // The text's block and the pieces' arrays, kept for the next call: taking fresh ones for a
+  // long text and handing them back cost more than the conversion. No caller's code runs while
+  // convert uses them, so calls never share them.
+  const kept = tobrel._malloc(TEXT.size + PIECES.size);
   if (kept === 0) throw new Error('tobrel: no memory for the converter');
+  const keptPieces = kept + TEXT.size;
   currentHeap();
-  heap.fill(0, kept, kept + TEXT.size);
+  heap.fill(0, kept, kept + TEXT.size + PIECES.size);
   view.setUint32(kept, TEXT.size, true);
+  view.setUint32(keptPieces, PIECES.size, true);
+
+  // The pieces' arrays, copies of the caller's own.
+  function piecesOf() {
+    const count = view.getUint32(keptPieces + PIECES.count, true);
+    const array = (Type, field) => {
+      const at = view.getUint32(keptPieces + PIECES[field], true);
+      return new Type(heap.buffer, at, count).slice();
+    };
+    return {start: array(Uint32Array, 'start'), offset: array(Int32Array, 'offset'),
+      kind: array(Uint8Array, 'kind')};
+  }
+
+  // After running out of memory, the blocks as far as they grew give their room back to the
+  // next call.
+  function releaseKept() {
+    for (const at of [kept + TEXT.data, keptPieces + PIECES.start, keptPieces + PIECES.offset,
+      keptPieces + PIECES.kind]) {
+      tobrel._tobrel_free(view.getUint32(at, true));
+    }
+    heap.fill(0, kept + TEXT.data, kept + TEXT.pieces);
+    heap.fill(0, keptPieces + PIECES.start, keptPieces + PIECES.size);
+  }
 
   function convert(song, options) {
-    const result = withBlock(song, options, (block, size) => {
+    return withBlock(song, options, (block, size, pieces) => {
+      view.setUint32(kept + TEXT.pieces, pieces ? keptPieces : 0, true);
       const code = tobrel._tobrel_convert_into(block + RECORDS.size, size,
           block + RECORDS.options, kept, block + RECORDS.fault);
       currentHeap();
@@ -194,14 +222,17 @@ export function converterOf(tobrel) {
         text: heap.slice(text, text + length),
         fault: code === MALFORMED ? faultAt(block) : null,
       };
-      if (result.status === 'no-memory') {
-        // A block that grew until the heap had no more gives its room back to the next call.
-        tobrel._tobrel_free(text);
-        heap.fill(0, kept + TEXT.data, kept + TEXT.size);
-      }
+      if (pieces) result.pieces = piecesOf();
+      if (result.status === 'no-memory') releaseKept();
       return result;
+    }, (pieces) => {
+      const noMemory = {status: 'no-memory', text: new Uint8Array(), fault: null};
+      if (pieces) {
+        noMemory.pieces = {start: new Uint32Array(), offset: new Int32Array(),
+          kind: new Uint8Array()};
+      }
+      return noMemory;
     });
-    return result ?? {status: 'no-memory', text: new Uint8Array(), fault: null};
   }
 
   // The library's table of event bytes, read on the first call: for each byte, the event it
@@ -242,5 +273,13 @@ export function converterOf(tobrel) {
   currentHeap();
   const defaultColumns = view.getInt32(defaults + OPTIONS.columns, true);
   tobrel._free(defaults);
-  return {version, convert, eventOf};
+  // The names of the kinds of pieces, in the order of their numbers in `pieces.kind`.
+  const pieceKinds = [];
+  for (let kind = 0; ; kind++) {
+    const name = tobrel._tobrel_piece_kind_text(kind);
+    if (name === 0) break;
+    pieceKinds.push(decoder.decode(cString(tobrel.HEAPU8, name, 64)));
+  }
+  Object.freeze(pieceKinds);
+  return {version, convert, eventOf, pieceKinds};
 }

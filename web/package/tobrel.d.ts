@@ -11,6 +11,30 @@ export interface Options {
    * its first this many bytes and the status "text-limit", which wins over a fault further on. It
    * protects from songs whose few bytes stand for gigabytes of text. 0, the default, sets no cap. */
   maxText?: number;
+  /** Also tell the pieces of the text: the result then has `pieces`. Default false. */
+  pieces?: boolean;
+}
+
+/** The names of the kinds of pieces, indexed by `Pieces.kind`: "title", "pattern-head",
+ * "part-head", "note", "rest", "length", "tie", "octave", "command", "loop", "brace",
+ * "loop-point", "pattern-call", "space", "line-end". In a browser, empty until `ready` settles. */
+export const pieceKinds: readonly PieceKind[];
+
+export type PieceKind = "title" | "pattern-head" | "part-head" | "note" | "rest" | "length" |
+  "tie" | "octave" | "command" | "loop" | "brace" | "loop-point" | "pattern-call" | "space" |
+  "line-end";
+
+/** The pieces of a text, one entry a piece in each of three arrays of one length. A piece ends
+ * where the next begins; together they cover the whole text, line ends included. */
+export interface Pieces {
+  /** Where each piece starts in the text: ascending, from 0. */
+  start: Uint32Array;
+  /** The offset in the song of the event's class byte that made the piece (a note's octave mark,
+   * name, length, tie and bar space all name the note's byte); a title's first byte; -1 for
+   * heads and line ends. */
+  offset: Int32Array;
+  /** Each piece's kind, an index into `pieceKinds`. */
+  kind: Uint8Array;
 }
 
 /** What is wrong with a malformed song, and where. */
@@ -66,6 +90,7 @@ export type Song = ArrayBuffer | ArrayBufferView;
  * is none of Song's kinds, or a view whose buffer is detached or was resized to end before the
  * view does, when `options` is not an object (an array neither), or when an option is unknown,
  * of the wrong type or out of its range. In a browser, throws an Error until `ready` settles. */
+export function convert(song: Song, options: Options & {pieces: true}): Result & {pieces: Pieces};
 export function convert(song: Song, options?: Options | null): Result;
 
 /** An event of a song's stream as the converter's table of event bytes names it. */

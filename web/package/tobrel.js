@@ -11,12 +11,15 @@ import wasmBase64 from './tobrel_wasm_binary.js';
 let converter = null;
 
 export let version = '';
+// The names of the kinds of pieces, once the converter is there.
+export let pieceKinds = Object.freeze([]);
 
 export const ready = createTobrel({
   wasmBinary: Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0)),
 }).then((tobrel) => {
   converter = converterOf(tobrel);
   version = converter.version;
+  pieceKinds = converter.pieceKinds;
 });
 
 // Each function of the converter, once it is there.

@@ -24,7 +24,7 @@ const songPath = (name) => join(env.TOBREL_SONGS, name);
 const consumer = env.TOBREL_CONSUMER;
 const installed = join(consumer, 'node_modules', 'tobrel');
 writeFileSync(join(consumer, 'uses_tobrel.mjs'), 'export * from "tobrel";\n');
-const {convert, eventOf, ready, version} =
+const {convert, eventOf, pieceKinds, ready, version} =
     await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
 
 // The program on the same file with the same options, in the file's folder with its bare name.
@@ -211,6 +211,49 @@ test('bad arguments throw a TypeError', () => {
 
 // The library's table of event bytes: bytes at the ends of its ranges and one event of each size
 // of operands.
+// The pieces come from the library: here only their shape, that they tile the text, and that
+// they are the caller's own.
+test('pieces: true adds the pieces of the text, which tile it; without it the result is as ever',
+    () => {
+      assert.deepEqual(pieceKinds, ['title', 'pattern-head', 'part-head', 'note', 'rest', 'length',
+        'tie', 'octave', 'command', 'loop', 'brace', 'loop-point', 'pattern-call', 'space',
+        'line-end']);
+      const songs = [env.TOBREL_DEMO, songPath('typical.zek'), songPath('wide.zek'),
+        songPath('malformed.zek')];
+      for (const path of songs) {
+        for (const options of [{}, {columns: 0, ticks: true}, {maxText: 100}]) {
+          const what = `${basename(path)} ${JSON.stringify(options)}`;
+          const plain = convert(readFileSync(path), options);
+          assert.ok(!('pieces' in plain), what);
+          assert.ok(!('pieces' in convert(readFileSync(path), {...options, pieces: false})), what);
+          const {pieces, ...result} = convert(readFileSync(path), {...options, pieces: true});
+          assert.deepEqual(result, plain, what);
+          const {start, offset, kind} = pieces;
+          assert.ok(start instanceof Uint32Array && offset instanceof Int32Array &&
+              kind instanceof Uint8Array, what);
+          assert.ok(start.length === offset.length && start.length === kind.length, what);
+          assert.equal(start.length === 0, plain.text.length === 0, what);
+          assert.equal(start[0] ?? 0, 0, what);
+          for (let i = 1; i < start.length; i++) assert.ok(start[i] > start[i - 1], what);
+          assert.ok(start.length === 0 || start.at(-1) < plain.text.length, what);
+          assert.ok(kind.every((k) => k < pieceKinds.length), what);
+          assert.ok(offset.every((o) => o >= -1 && o < readFileSync(path).length), what);
+        }
+      }
+      // The demo's first piece is its title line, named by the title's first byte.
+      const demo = convert(readFileSync(env.TOBREL_DEMO), {pieces: true});
+      assert.equal(pieceKinds[demo.pieces.kind[0]], 'title');
+      assert.equal(Buffer.from(demo.text.subarray(0, demo.pieces.start[1])).toString(),
+          '#Title Demo Song;for tobrel');
+      // Later conversions, with pieces or without, change no pieces returned before.
+      const copy = structuredClone(demo.pieces);
+      convert(readFileSync(songPath('wide.zek')), {pieces: true});
+      convert(readFileSync(songPath('typical.zek')), {pieces: true, columns: 0});
+      assert.deepEqual(demo.pieces, copy);
+      assert.throws(() => convert(readFileSync(env.TOBREL_DEMO), {pieces: 1}), TypeError);
+      assert.throws(() => convert(readFileSync(env.TOBREL_DEMO), {pieces: 'yes'}), TypeError);
+    });
+
 test('eventOf names the event of a byte and its operands as the library\'s table does', () => {
   const cases = [[0x00, 'terminator', 0], [0x7E, 'length', 0], [0x7F, 'long_length', 1],
     [0x80, 'note', 0], [0xDF, 'note', 0], [0xE0, 'rest', 0], [0xE2, 'end_with_loop', 2],
@@ -370,6 +413,7 @@ test('the browsers\' entry converts as the node one does', async () => {
   assert.notEqual(browsers.convert, convert);
   await browsers.ready;
   assert.equal(browsers.version, version);
+  assert.deepEqual(browsers.pieceKinds, pieceKinds);
   assert.deepEqual(Array.from({length: 256}, (_, byte) => browsers.eventOf(byte)),
       Array.from({length: 256}, (_, byte) => eventOf(byte)));
   const demo = readFileSync(env.TOBREL_DEMO);
@@ -401,7 +445,8 @@ declare const songBytes: Uint8Array;
 test('the TypeScript declarations compile against a consumer', (t) => {
   if (!haveTsc(t)) return;
   writeFileSync(join(consumer, 'consumer.mts'),
-      `import {convert, eventOf, ready, version, type EventByte, type Result} from "tobrel";
+      `import {convert, eventOf, pieceKinds, ready, version, type EventByte, type PieceKind,
+  type Pieces, type Result} from "tobrel";
 const waited: Promise<void> = ready;
 const result: Result = convert(new Uint8Array([1, 2]), {columns: 40, ticks: true, maxText: 99});
 const status: "ok" | "malformed" | "no-memory" | "text-limit" = result.status;
@@ -414,7 +459,15 @@ const operands: number = tempo.operandSize + tempo.name.length;
 convert(new ArrayBuffer(8), null);
 convert(new DataView(new ArrayBuffer(8)));
 convert(new Uint16Array(4), {});
-export {status, bytes, line, at, name, operands, waited};
+const told = convert(new Uint8Array([1, 2]), {pieces: true});
+const starts: Uint32Array = told.pieces.start;
+const offsets: Int32Array = told.pieces.offset;
+const kind: PieceKind | undefined = pieceKinds[told.pieces.kind[0]];
+const all: Pieces = told.pieces;
+export {status, bytes, line, at, name, operands, waited, starts, offsets, kind, all};
+`);
+  writeFileSync(join(consumer, 'no_pieces.mts'), `import {convert} from "tobrel";
+export const starts: Uint32Array = convert(new Uint8Array()).pieces.start;
 `);
   writeFileSync(join(consumer, 'wrong.mts'), `import {convert} from "tobrel";
 convert(new Uint8Array(), {columns: "40"});
@@ -429,12 +482,16 @@ const {convert} = tobrel;
 const result = convert(new ArrayBuffer(2), null);
 export const message: string | null = result.status === "malformed" ? result.fault.message : null;
 export const name: string = tobrel.version;
+export const kinds: readonly string[] = tobrel.pieceKinds;
+export const starts: Uint32Array = convert(new ArrayBuffer(2), {pieces: true}).pieces.start;
 `);
   for (const file of ['consumer.mts', 'consumer.cts']) {
     const good = tscCheck(file);
     assert.equal(good.status, 0, file + good.stdout + good.stderr);
   }
   assert.notEqual(tscCheck('wrong.mts').status, 0, 'a column given as a string must not compile');
+  assert.notEqual(tscCheck('no_pieces.mts').status, 0,
+      'a result has pieces only where the options asked for them');
   assert.notEqual(tscCheck('unnarrowed.mts').status, 0,
       'a fault must be null unless the status says "malformed"');
 });
