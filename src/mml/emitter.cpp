@@ -23,29 +23,44 @@ void append(Converter& c, std::string_view piece) {
   set_fault(c.fault, what, c.stream.event_at);
 }
 
+// Breaks the line before a piece of `size` bytes when it does not fit on it.
+void break_line_before(Converter& c, std::int64_t size) {
+  if (size <= c.stream.line.room) return;
+  const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
+  if (c.stream.pieces != nullptr) [[unlikely]] {
+    const std::uint64_t at = piece_position(c);
+    append(c, {head, sizeof head});
+    tell_pieces_since(c, at, NO_BYTE, {{PieceKind::line_end, 1}, {PieceKind::part_head, 2}});
+    c.stream.pieces->after_head = piece_position(c);
+  } else {
+    append(c, {head, sizeof head});
+  }
+  c.stream.line.room = line_room(COLUMN_AFTER_HEAD, c.stream.line_columns);
+}
+
 }  // namespace
 
 bool emit_stored_piece(Converter& c, const char* stored, std::size_t size) {
-  char copy[SHORT_TEXT];
-  std::memcpy(copy, stored, SHORT_TEXT);
-  emit_piece(c, {copy, size});
+  ShortText piece;
+  std::memcpy(piece.bytes, stored, SHORT_TEXT);
+  piece.size = static_cast<std::uint8_t>(size);
+  return emit_short_piece(c, piece);
+}
+
+bool emit_short_piece(Converter& c, const ShortText& t) {
+  const auto size = static_cast<std::int64_t>(t.size);
+  break_line_before(c, size);
+  // After the break the piece is stored whole like any short text, when the room at hand has it.
+  if (!emit_quickly(c.stream, t)) {
+    append(c, t.view());
+    c.stream.line.room -= size;
+  }
   return c.fault.what == nullptr;
 }
 
 void emit_piece(Converter& c, std::string_view piece) {
   const auto size = static_cast<std::int64_t>(piece.size());
-  if (size > c.stream.line.room) {
-    const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
-    if (c.stream.pieces != nullptr) [[unlikely]] {
-      const std::uint64_t at = piece_position(c);
-      append(c, {head, sizeof head});
-      tell_pieces_since(c, at, NO_BYTE, {{PieceKind::line_end, 1}, {PieceKind::part_head, 2}});
-      c.stream.pieces->after_head = piece_position(c);
-    } else {
-      append(c, {head, sizeof head});
-    }
-    c.stream.line.room = line_room(COLUMN_AFTER_HEAD, c.stream.line_columns);
-  }
+  break_line_before(c, size);
   append(c, piece);
   c.stream.line.room -= size;
 }

@@ -151,12 +151,15 @@ inline bool emit_stored(Converter& c, std::size_t size) {
   return emit_stored_piece(c, room.at, size);
 }
 
+// emit_piece for a short text, which is copied with stores of a fixed size. Returns false when
+// the text passes its limit, with the fault recorded.
+[[gnu::noinline]] bool emit_short_piece(Converter& c, const ShortText& t);
+
 // A piece built whole as a short text, by the writers of the most frequent pieces. Returns false
 // when the text passes its limit, with the fault recorded.
 inline bool emit(Converter& c, const ShortText& t) {
   if (!c.stream.writes_text || emit_quickly(c.stream, t)) return true;
-  emit_piece(c, t.view());
-  return c.fault.what == nullptr;
+  return emit_short_piece(c, t);
 }
 
 // A piece made of its parts, such as emit(c, "T"sv, tempo), of any length: the few short parts of
