@@ -42,6 +42,7 @@ const Bytes = Uint8Array;
 const setBytes = Uint8Array.prototype.set;
 
 const decoder = new TextDecoder();
+const encoder = new TextEncoder();
 
 function cString(heap, at, limit) {
   const bytes = heap.subarray(at, at + limit);
@@ -124,7 +125,7 @@ function readOptions(options, defaultColumns) {
 
 /**
  * The converter of the emscripten module `tobrel`, once it is ready: {version, convert,
- * eventOf, pieceKinds}.
+ * eventOf, pieceKinds, statusText, readColumns}.
  */
 export function converterOf(tobrel) {
   // The heap and a view of it, made again only when the heap has grown: its buffer is then a new
@@ -266,6 +267,31 @@ export function converterOf(tobrel) {
     return events[byte];
   }
 
+  /** The library's words for a status of convert's: "converted", "text limit reached", ... */
+  function statusText(status) {
+    const code = STATUS.indexOf(status);
+    if (code < 0) throw new TypeError(`tobrel: there is no status "${String(status)}"`);
+    currentHeap();
+    return decoder.decode(cString(heap, tobrel._tobrel_status_text(code), 64));
+  }
+
+  /** The number a text gives as the program's -c reads it: 0x for hexadecimal, a leading 0 for
+   * octal, held to 32 bits. */
+  function readColumns(text) {
+    if (typeof text !== 'string') throw new TypeError('tobrel: the columns must be a string');
+    const bytes = encoder.encode(text);
+    const at = tobrel._malloc(bytes.length + 1);
+    if (at === 0) throw new Error('tobrel: no memory for the columns');
+    try {
+      currentHeap();
+      heap.set(bytes, at);
+      heap[at + bytes.length] = 0;
+      return tobrel._tobrel_read_columns(at);
+    } finally {
+      tobrel._free(at);
+    }
+  }
+
   const version = decoder.decode(cString(tobrel.HEAPU8, tobrel._tobrel_version(), 64));
   const defaults = tobrel._malloc(OPTIONS.size);
   if (defaults === 0) throw new Error('tobrel: no memory for the converter');
@@ -281,5 +307,5 @@ export function converterOf(tobrel) {
     pieceKinds.push(decoder.decode(cString(tobrel.HEAPU8, name, 64)));
   }
   Object.freeze(pieceKinds);
-  return {version, convert, eventOf, pieceKinds};
+  return {version, convert, eventOf, pieceKinds, statusText, readColumns};
 }

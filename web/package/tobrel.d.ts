@@ -105,6 +105,18 @@ export interface EventByte {
  * anything but an integer from 0 to 255; in a browser, an Error until `ready` settles. */
 export function eventOf(byte: number): EventByte;
 
+/** The library's words for a status, as the program's diagnostics use them: "converted",
+ * "malformed", "out of memory", "text limit reached". Throws a TypeError for anything else; in a
+ * browser, an Error until `ready` settles. */
+export function statusText(status: Result["status"]): string;
+
+/** The number that `text` gives as the program's -c reads it: after white space and a sign,
+ * hexadecimal after "0x", octal after a leading 0, else decimal, up to the first other
+ * character; no digits is 0, and a value past 32 bits is held at the nearest limit. A width field
+ * read with it reads as the command line. Throws a TypeError for anything but a string; in a
+ * browser, an Error until `ready` settles. */
+export function readColumns(text: string): number;
+
 /** The version of the converter inside, "MAJOR.MINOR.PATCH"; in a browser, "" until `ready`
  * has settled. */
 export const version: string;

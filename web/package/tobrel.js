@@ -34,3 +34,5 @@ function whenReady(name) {
 
 export const convert = whenReady('convert');
 export const eventOf = whenReady('eventOf');
+export const statusText = whenReady('statusText');
+export const readColumns = whenReady('readColumns');

@@ -24,7 +24,7 @@ const songPath = (name) => join(env.TOBREL_SONGS, name);
 const consumer = env.TOBREL_CONSUMER;
 const installed = join(consumer, 'node_modules', 'tobrel');
 writeFileSync(join(consumer, 'uses_tobrel.mjs'), 'export * from "tobrel";\n');
-const {convert, eventOf, pieceKinds, ready, version} =
+const {convert, eventOf, pieceKinds, readColumns, ready, statusText, version} =
     await import(pathToFileURL(join(consumer, 'uses_tobrel.mjs')));
 
 // The program on the same file with the same options, in the file's folder with its bare name.
@@ -67,6 +67,28 @@ test('the package and the program have the same version', () => {
   assert.equal(installed.version, version);
   assert.equal(runProgram('--version').out.toString(), `tobrel ${version}\n`);
   assert.equal(basename(env.TOBREL_TARBALL), `tobrel-${version}.tgz`);
+});
+
+// A width as the program's -c reads it: the demo converted with what readColumns read of a text
+// is the program's text with -cTEXT.
+test('readColumns reads a width as the program\'s -c does, statusText gives its words', () => {
+  const TEXTS = ['040', '0x40', '0X2a', ' +50', '-0x10', '12abc', 'x', '', '0x', '09', '\t7',
+    '99999999999', '-99999999999', '0x7fffffff', '-0x80000000', '\u00a010', '1\u00e9'];
+  const demo = readFileSync(env.TOBREL_DEMO);
+  for (const text of TEXTS) {
+    const columns = readColumns(text);
+    assert.ok(Number.isInteger(columns), JSON.stringify(text));
+    const run = spawnSync(env.TOBREL, [`-c${text}`, env.TOBREL_DEMO]);
+    assert.ok(Buffer.from(convert(demo, {columns}).text).equals(run.stdout), JSON.stringify(text));
+  }
+  assert.deepEqual(TEXTS.slice(0, 3).map(readColumns), [32, 64, 42]);
+  assert.throws(() => readColumns(40), TypeError);
+  const WORDS = {'ok': 'converted', 'malformed': 'malformed', 'no-memory': 'out of memory',
+    'text-limit': 'text limit reached'};
+  for (const [status, words] of Object.entries(WORDS)) assert.equal(statusText(status), words);
+  for (const wrong of ['converted', '', undefined, 1]) {
+    assert.throws(() => statusText(wrong), TypeError);
+  }
 });
 
 test('in node the converter is ready when the import returns', async () => {
