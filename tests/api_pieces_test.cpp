@@ -152,7 +152,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> songs() {
   for (const auto& entry : std::filesystem::directory_iterator(TOBREL_CORPUS)) {
     all.emplace_back(entry.path().filename().string(), read_corpus_song(entry.path()));
   }
-  std::mt19937 random(36);
+  // The same songs on every run, so that a failure comes again.
+  std::mt19937 random(36);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   const std::vector<std::uint8_t> demo = demo_song();
   for (int k = 0; k < 200; ++k) {
     std::vector<std::uint8_t> song = demo;
@@ -218,7 +219,8 @@ void expect_named_bytes(const Pieced& p, const std::vector<std::uint8_t>& song,
   for (std::size_t i = 0; i < whole; ++i) {
     const Piece& piece = p.pieces[i];
     const std::string text = piece_text(p, i);
-    const std::string at = what + " piece " + std::to_string(i) + " \"" + text + "\"";
+    std::string at = what;
+    at += " piece " + std::to_string(i) + " \"" + text + "\"";
     const int b = byte_at(piece.offset);
     switch (piece.kind) {
       case TOBREL_PIECE_TITLE:
@@ -414,8 +416,14 @@ TEST(ApiPieces, WrongPiecesLeaveEveryRecordAlone) {
     EXPECT_EQ(tobrel_convert_into(demo.data(), demo.size(), nullptr, &text, nullptr),
               TOBREL_BAD_ARGUMENT)
         << k;
-    EXPECT_EQ(std::memcmp(&pieces, &pieces_before, sizeof pieces), 0) << k;
-    EXPECT_EQ(std::memcmp(&text, &text_before, sizeof text), 0) << k;
+    const auto fields_of = [](const tobrel_pieces& p) {
+      return std::make_tuple(p.size, p.start, p.offset, p.kind, p.capacity, p.count);
+    };
+    const auto text_fields_of = [](const tobrel_text& t) {
+      return std::make_tuple(t.size, t.data, t.capacity, t.length, t.pieces);
+    };
+    EXPECT_EQ(fields_of(pieces), fields_of(pieces_before)) << k;
+    EXPECT_EQ(text_fields_of(text), text_fields_of(text_before)) << k;
   }
 }
 
