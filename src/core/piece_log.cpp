@@ -32,14 +32,10 @@ void reserve(PieceArrays& a, std::size_t extra) {
 
 }  // namespace
 
-void piece_add(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset) {
+void piece_add_fully(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset) {
   if (start > MAX_PIECED_TEXT) return;
-  PieceArrays& a = log.arrays;
-  reserve(a, 1);
-  a.start[a.count] = static_cast<std::uint32_t>(start);
-  a.offset[a.count] = offset;
-  a.kind[a.count] = static_cast<std::uint8_t>(kind);
-  ++a.count;
+  reserve(log.arrays, 1);
+  piece_add(log, start, kind, offset);
 }
 
 void piece_copy(PieceLog& log, std::uint64_t from, std::uint64_t size, std::uint64_t to) {

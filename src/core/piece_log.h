@@ -28,6 +28,9 @@ enum class PieceKind : std::uint8_t {
 };
 inline constexpr int PIECE_KIND_COUNT = static_cast<int>(PieceKind::line_end) + 1;
 
+// The most bytes of text that pieces can tell: their starts are 32 bits wide.
+inline constexpr std::uint64_t MAX_PIECED_TEXT = UINT32_MAX;
+
 // The offset of pieces that no byte of the song made: heads and line ends.
 inline constexpr std::int32_t NO_BYTE = -1;
 
@@ -53,9 +56,22 @@ struct PieceLog {
   std::uint64_t after_head = 0;
 };
 
+// The full path of piece_add: grows the arrays, then adds the piece.
+void piece_add_fully(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset);
+
 // Adds a piece; throws std::bad_alloc when memory runs out. Starts past 32 bits are never added:
 // a text with pieces is capped below them.
-void piece_add(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset);
+inline void piece_add(PieceLog& log, std::uint64_t start, PieceKind kind, std::int32_t offset) {
+  PieceArrays& a = log.arrays;
+  if (a.count == a.capacity || start > MAX_PIECED_TEXT) {
+    piece_add_fully(log, start, kind, offset);
+    return;
+  }
+  a.start[a.count] = static_cast<std::uint32_t>(start);
+  a.offset[a.count] = offset;
+  a.kind[a.count] = static_cast<std::uint8_t>(kind);
+  ++a.count;
+}
 
 // Adds again, moved to start at `to`, the pieces of the stream that start from `from` on and
 // before `from + size`: the pieces of a stretch of text that is copied.
@@ -72,8 +88,5 @@ inline void piece_drop_stream(PieceLog& log) {
   log.arrays.count = log.committed;
   log.after_head = 0;
 }
-
-// The most bytes of text that pieces can tell: their starts are 32 bits wide.
-inline constexpr std::uint64_t MAX_PIECED_TEXT = UINT32_MAX;
 
 }  // namespace tobrel
