@@ -183,18 +183,27 @@ bool emit(Converter& c, const Parts&... parts) {
   return c.fault.what == nullptr;
 }
 
+// Runs `write` and tells the piece it wrote: told's path where the caller asked for pieces, out
+// of line, so that the writers' code stays small without them.
+template <class Write>
+[[gnu::noinline]] bool write_telling(Converter& c, PieceKind kind, std::int32_t offset,
+                                     const Write& write) {
+  const std::uint64_t at = piece_position(c);
+  const bool goes_on = write();
+  if (c.stream.writes_text && piece_position(c) > at) tell_pieces_since(c, at, offset, {{kind, 0}});
+  return goes_on;
+}
+
 // Runs `write`, which writes one piece of the kind `kind`, made by the song's byte at `offset`,
 // and tells that piece where the caller asked for pieces. A text that reaches the cap is written
 // up to it: its piece is told too.
 template <class Write>
 [[gnu::always_inline]] inline bool told(Converter& c, PieceKind kind, std::int32_t offset,
                                         const Write& write) {
-  if (c.stream.pieces == nullptr) [[likely]]
+  if (c.stream.pieces == nullptr) [[likely]] {
     return write();
-  const std::uint64_t at = piece_position(c);
-  const bool goes_on = write();
-  if (c.stream.writes_text && piece_position(c) > at) tell_pieces_since(c, at, offset, {{kind, 0}});
-  return goes_on;
+  }
+  return write_telling(c, kind, offset, write);
 }
 
 // Emits like emit, telling the piece.
