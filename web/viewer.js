@@ -55,7 +55,7 @@ export function showSong(song) {
   const note = cutNote(song, text.length);
   $('cut-note').hidden = !note;
   $('cut-note').textContent = note;
-  const newText = showText(song, text);
+  const newText = showText(song, result ?? {text});
   if (newText) $('action-note').textContent = '';
   inspectSong(song, newText);
 }

@@ -2,6 +2,7 @@
 // waits for a conversion. A worker that fails outside a conversion is not trusted again: every
 // conversion waiting on it fails, every later one fails at once, and the page offers to start a
 // new worker.
+import {PANE_LIMIT} from './pane.js';
 
 // The most of a text the page keeps: past it the conversion ends. A few bytes of song can make
 // gigabytes of text; this much, with its copies on the way from the worker's wasm memory (at
@@ -74,7 +75,8 @@ $('restart').addEventListener('click', () => {
 });
 
 // Converts `song` (its bytes) with `options` ({columns, ticks}); `done` gets the result: status,
-// text, message and the fault. After the worker stopped it gets a failure at once.
+// text, message, the fault and the pieces of the text the pane can show. After the worker
+// stopped it gets a failure at once.
 export function convert(song, options, done) {
   if (stopped) {
     done(failure());
@@ -82,7 +84,7 @@ export function convert(song, options, done) {
   }
   const id = nextId++;
   waiting.set(id, done);
-  const message = {id, song, ...options, maxText: TEXT_LIMIT};
+  const message = {id, song, ...options, maxText: TEXT_LIMIT, piecesUpTo: PANE_LIMIT};
   if (unsent) {
     unsent.push(message);
   } else {

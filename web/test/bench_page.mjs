@@ -63,9 +63,9 @@ async function paneTimes(browser, origin, name) {
           take(event);
           if (!event.data.text) return;
           requestAnimationFrame(() => setTimeout(() => {
-            const piece = document.querySelector('#pane .piece');
+            const chunk = document.querySelector('#pane .chunk');
             window.shown.push({ms: performance.now() - event.timeStamp,
-              coloured: piece?.querySelector('[class^="mml-"]') !== null});
+              coloured: chunk?.querySelector('[class^="mml-"]') !== null});
           }));
         });
       },

@@ -322,20 +322,21 @@ try {
 
   // The kinds of the text's coloured pieces, each with what its pieces may hold.
   const PIECE_KINDS = {
-    'mml-title': /^#Title2? /, 'mml-call': /^!!?[a-z]+$/, 'mml-part': /^[^\n] $/,
-    'mml-command': /^([EY]\d+(,\d+){3}|[qTV@Dv_=()]-?\d+|:)$/, 'mml-mark': /^L$/,
-    'mml-octave': /^(\?o-?\d+|o-?\d+|[<>])$/, 'mml-note': /^[a-g]\+?$/, 'mml-rest': /^r$/,
-    'mml-length': /^(%?\d+|&)$/, 'mml-loop': /^(\[|\]\d+)$/, 'mml-brace': /^[{}]$/,
+    'mml-title': /^#Title2? /, 'mml-pattern-head': /^!![a-z]+ $/, 'mml-pattern-call': /^![a-z]+$/,
+    'mml-part-head': /^[^\n] $/, 'mml-command': /^([EY]\d+(,\d+){3}|[qTV@Dv_=()]-?\d+|:)$/,
+    'mml-loop-point': /^ L $/, 'mml-octave': /^(\?o-?\d+|o-?\d+|[<>])$/, 'mml-note': /^[a-g]\+?$/,
+    'mml-rest': /^r$/, 'mml-length': /^%?\d+$/, 'mml-tie': /^&$/, 'mml-loop': /^(\[|\]\d+)$/,
+    'mml-brace': /^[{}]$/,
   };
   // Pieces of the demo's text, each of which must be coloured as its kind.
   const DEMO_PIECES = [['mml-title', '#Title Demo Song;for tobrel'],
-    ['mml-title', '#Title2 100% made up'], ['mml-call', '!!ag'], ['mml-call', '!bg'],
-    ['mml-part', 'E '], ['mml-command', 'T132'], ['mml-command', 'E31,12,4,7'],
-    ['mml-command', '_-2'], ['mml-command', 'Y32,1,15,127'], ['mml-command', '(1'],
-    ['mml-command', ':'], ['mml-command', '=1'], ['mml-mark', 'L'], ['mml-octave', 'o4'],
-    ['mml-octave', '<'], ['mml-note', 'c'], ['mml-rest', 'r'], ['mml-length', '8'],
-    ['mml-length', '%128'], ['mml-length', '&'], ['mml-loop', '['], ['mml-loop', ']4'],
-    ['mml-brace', '{'], ['mml-brace', '}']];
+    ['mml-title', '#Title2 100% made up'], ['mml-pattern-head', '!!ag '],
+    ['mml-pattern-call', '!bg'], ['mml-part-head', 'E '], ['mml-command', 'T132'],
+    ['mml-command', 'E31,12,4,7'], ['mml-command', '_-2'], ['mml-command', 'Y32,1,15,127'],
+    ['mml-command', '(1'], ['mml-command', ':'], ['mml-command', '=1'], ['mml-loop-point', ' L '],
+    ['mml-octave', 'o4'], ['mml-octave', '<'], ['mml-note', 'c'], ['mml-rest', 'r'],
+    ['mml-length', '8'], ['mml-length', '%128'], ['mml-tie', '&'], ['mml-loop', '['],
+    ['mml-loop', ']4'], ['mml-brace', '{'], ['mml-brace', '}']];
 
   // The first line in sight in the pane: the offset of its start, and how far below the top of
   // the pane's text it begins.
@@ -411,6 +412,20 @@ try {
     });
   }
 
+  // Pieces of the demo's text, the event that made each, as the converter's table of event bytes
+  // names it, and its operand bytes: a loop's close names its E5, a brace's close its EF, a
+  // length and a pattern call their note's byte, the loop point the event at the point, whatever
+  // it is (null).
+  const DEMO_EVENTS = [['mml-command', 'T132', 'tempo', 1], ['mml-command', '@3', 'instrument', 1],
+    ['mml-command', 'V12', 'volume', 1], ['mml-command', 'q22', 'quantize', 1],
+    ['mml-command', 'E31,12,4,7', 'envelope', 4], ['mml-command', '_-2', 'detune', 1],
+    ['mml-command', 'Y32,1,15,127', 'register', 4], ['mml-command', '(1', 'octave_shift', 1],
+    ['mml-command', ':', 'loop_break', 0], ['mml-command', '=1', 'call_mode', 1],
+    ['mml-loop', '[', 'loop_open', 1], ['mml-loop', ']4', 'loop_close', 0],
+    ['mml-brace', '{', 'brace_open', 0], ['mml-brace', '}', 'brace_close', 0],
+    ['mml-loop-point', ' L ', null, 0], ['mml-note', 'c', 'note', 0], ['mml-rest', 'r', 'rest', 0],
+    ['mml-length', '%128', 'note', 0], ['mml-pattern-call', '!bg', 'note', 0]];
+
   // What the inspector shows.
   const inspected = (on) => on.evaluate(() => {
     const inspector = document.querySelector('#inspector');
@@ -419,8 +434,12 @@ try {
         .map((cell) => Number(cell.dataset.at));
     return {
       open: !inspector.hidden, name: text('#inspector-name'), what: text('#inspector-what'),
+      text: document.querySelector('#inspector-text-row').hidden ? null : text('#inspector-text'),
       offset: text('#inspector-offset'), bytes: text('#inspector-bytes'),
+      classByte: cells('.byte.class-byte'), operands: cells('.byte.operand'),
       fault: cells('.fault-byte'), picked: cells('.byte[aria-pressed="true"]'),
+      marked: [...document.querySelectorAll('#pane .marked')].map((span) => span.textContent),
+      selected: [...document.querySelectorAll('#pane .selected')].map((span) => span.textContent),
     };
   });
   // "0x2A (42)" is 42.
@@ -429,41 +448,108 @@ try {
     assert.equal(parseInt(hex, 16), Number(decimal), words);
     return Number(decimal);
   };
+  // A click on the pane's piece of that kind and text, as a reader's.
+  async function clickPiece(on, kind, text) {
+    const spans = await on.$$(`#pane .${kind}`);
+    for (const span of spans) {
+      if (await span.evaluate((element) => element.textContent) === text) {
+        await span.evaluate((element) => element.scrollIntoView({block: 'center'}));
+        await span.click();
+        return;
+      }
+    }
+    throw new Error(`no ${text} of ${kind} in the pane`);
+  }
+  const hexByte = (at) => `#hex .byte[data-at="${at}"]`;
+  const hexText = (byte) => byte.toString(16).toUpperCase().padStart(2, '0');
 
-  // The inspector: closed for a song that converted; a damaged song opens it at its fault, in
-  // the program's words, the fault marked among the song's bytes, which the mouse and the arrow
-  // keys pick. Readable in light and dark, and never wider than the screen.
+  // The inspector, both ways: a piece picked opens the event that made it, its offset and its
+  // bytes, marked in the hex view; a byte picked there marks the pieces it made, each of which
+  // opens the same bytes. A damaged song opens at its fault. Leaves it closed.
   async function checkInspector(on, label) {
     const phone = label === 'phone';
     const say = (what) => `${label}: ${what}`;
+    const song = readFileSync(arg.demo);
     assert.equal((await inspected(on)).open, false, say('closed for a song that converted'));
-    await on.$$eval('button.file', (buttons) => buttons[1].click());
-    const damaged = runProgram(arg.tobrel, join(arg.songs, 'malformed.zek'), OPTION_SETS[0]);
-    const [, faultAt] = /at offset (\d+)$/.exec(damaged.err.trim());
-    const fault = await inspected(on);
-    assert.deepEqual(
-        [fault.open, fault.name, fault.what, offsetOf(fault.offset), fault.fault, fault.picked],
-        [true, 'The damage', damaged.err.trim().replace(/^malformed\.zek: /, ''), Number(faultAt),
-          [Number(faultAt)], []], say(JSON.stringify(fault)));
-    const song = readFileSync(join(arg.songs, 'malformed.zek'));
-    assert.equal(Number(faultAt), song.length, say('the song ends at its fault'));
-    // The first byte in the view, a row of them before the fault's.
-    const first = await on.$eval('#hex .byte', (cell) => Number(cell.dataset.at));
-    const rowSize = phone ? 8 : 16;
-    assert.ok(first % rowSize === 0 && first < Number(faultAt) - rowSize, say(`from ${first}`));
-    await on.click(`#hex .byte[data-at="${first}"]`);
-    const picked = await inspected(on);
-    assert.deepEqual([picked.name, offsetOf(picked.offset), picked.picked, picked.fault],
-        [`byte ${song[first].toString(16).toUpperCase().padStart(2, '0')}`, first, [first],
-          fault.fault], say(JSON.stringify(picked)));
-    const focused = () => on.evaluate(() => Number(document.activeElement.dataset.at));
-    assert.equal(await focused(), first, say('the byte picked has the focus'));
-    await on.keyboard.press('ArrowDown');
-    await on.keyboard.press('ArrowRight');
-    assert.equal(await focused(), first + rowSize + 1, say('the arrows move among the bytes'));
-    await on.keyboard.press('Enter');
-    assert.deepEqual((await inspected(on)).picked, [first + rowSize + 1], say('Enter picks'));
+    for (const [kind, text, name, operands] of DEMO_EVENTS) {
+      await clickPiece(on, kind, text);
+      const seen = await inspected(on);
+      const at = offsetOf(seen.offset);
+      const context = say(`${text}: ${JSON.stringify(seen)}`);
+      assert.ok(seen.open && (seen.name === name || name === null), context);
+      assert.equal(seen.text, `${text} (${kind.slice('mml-'.length)})`, context);
+      assert.deepEqual([seen.classByte, seen.operands],
+          [[at], Array.from({length: operands}, (_, k) => at + 1 + k)], context);
+      const operandWords = [...song.subarray(at + 1, at + 1 + operands)].map(hexText).join(' ');
+      assert.equal(seen.bytes, `${hexText(song[at])}, the class byte; ` + (operands === 0 ?
+        'no operands' : `${operands === 1 ? 'operand' : `${operands} operands`} ${operandWords}`),
+      context);
+      assert.ok(seen.marked.includes(text) && seen.selected.length === 1, context);
+    }
+    // The tempo's number is its operand.
+    await clickPiece(on, 'mml-command', 'T132');
+    const tempo = offsetOf((await inspected(on)).offset);
+    assert.deepEqual([song[tempo], song[tempo + 1]], [0xE7, 132], say('T132 is E7 84'));
+    await on.screenshot({path: join(arg.out, `screenshot-inspector${phone ? '-phone' : ''}.png`)});
+    if (!phone) {
+      await on.evaluate(() => window.scrollTo(0, 0));
+      await on.screenshot({path: arg.doc});
+    }
 
+    // Picked in the hex view, a byte marks the pieces its event made, and each opens that event.
+    // The tempo's operand, then the instrument's class byte and operand.
+    for (const at of [tempo + 1, tempo + 2, tempo + 3]) {
+      await on.click(hexByte(at));
+      const seen = await inspected(on);
+      const event = offsetOf(seen.offset);
+      assert.ok(seen.picked.length === 1 && seen.picked[0] === at && event <= at &&
+          seen.marked.length > 0, say(`byte ${at}: ${JSON.stringify(seen)}`));
+      const markedSpans = await on.$$('#pane .marked');
+      for (const span of markedSpans) {
+        await span.evaluate((element) => element.scrollIntoView({block: 'center'}));
+        await span.click();
+        assert.equal(offsetOf((await inspected(on)).offset), event, say(`a piece of byte ${at}`));
+        // Picking a piece keeps the marks of its bytes.
+        assert.equal((await on.$$('#pane .marked')).length, markedSpans.length);
+      }
+    }
+    await on.click(hexByte(0));
+    assert.deepEqual(await inspected(on).then(({what, marked}) => ({what, marked})),
+        {what: 'No piece of the text shown came from this byte.', marked: []},
+        say('a byte of the header made no piece'));
+
+    // By keyboard: Enter in the pane opens the first piece in sight, the first title; the
+    // buttons step on; in the hex view the arrows move and Enter picks.
+    await on.click('#inspector-close');
+    assert.deepEqual(await inspected(on).then(({open, marked}) => ({open, marked})),
+        {open: false, marked: []}, say('closed'));
+    await on.$eval('#pane', (pane) => {
+      pane.scrollTop = 0;
+      pane.focus();
+    });
+    await on.keyboard.press('Enter');
+    const title = await inspected(on);
+    const titleAt = offsetOf(title.offset);
+    assert.equal(title.name, 'title', say(JSON.stringify(title)));
+    assert.equal(song.subarray(titleAt, titleAt + 'Demo Song'.length).toString(), 'Demo Song',
+        say('the title\'s bytes'));
+    await on.focus('#piece-after');
+    await on.keyboard.press('Enter');
+    assert.equal((await inspected(on)).text, '#Title2 100% made up (title)', say('the next'));
+    await on.focus('#hex .byte[tabindex="0"]');
+    const focused = () => on.evaluate(() => Number(document.activeElement.dataset.at));
+    const from = await focused();
+    // The titles lie at the song's end: back, and a row up.
+    await on.keyboard.press('ArrowLeft');
+    await on.keyboard.press('ArrowUp');
+    const rowSize = phone ? 8 : 16;
+    assert.equal(await focused(), from - 1 - rowSize, say('the arrows move in the hex view'));
+    await on.keyboard.press('Enter');
+    assert.deepEqual((await inspected(on)).picked, [from - 1 - rowSize], say('Enter picks'));
+
+    // Readable in light and dark: the marked pieces on their mark, every byte of the hex view on
+    // its ground, and nothing wider than the screen.
+    await clickPiece(on, 'mml-command', 'E31,12,4,7');
     for (const scheme of ['light', 'dark']) {
       await on.emulateMediaFeatures([{name: 'prefers-color-scheme', value: scheme}]);
       const pairs = await on.evaluate(() => {
@@ -474,18 +560,19 @@ try {
           }
           return 'rgb(255, 255, 255)';
         };
-        return [...document.querySelectorAll('#hex .byte, #hex .hex-at, #hex .hex-end, ' +
+        return [...document.querySelectorAll('#pane .marked, #hex .byte, #hex .hex-at, ' +
             '#inspector p, #inspector dt, #inspector dd, #inspector h3')]
-            .map((element) => [element.className || element.tagName,
-              getComputedStyle(element).color, ground(element)]);
+            .map((element) => [element.className || element.tagName, getComputedStyle(element).color,
+              ground(element)]);
       });
       for (const [what, colour, background] of pairs) {
         const ratio = contrast(colour, background);
         assert.ok(ratio >= 4.5, say(`${what} in ${scheme}: ${colour} on ${background}, ` +
             `${ratio.toFixed(2)}:1`));
       }
-      const shot = `screenshot-inspector${scheme === 'dark' ? '-dark' : ''}${phone ? '-phone' : ''}`;
-      await on.screenshot({path: join(arg.out, `${shot}.png`)});
+      if (scheme === 'dark') {
+        await on.screenshot({path: join(arg.out, `screenshot-inspector-dark${phone ? '-phone' : ''}.png`)});
+      }
     }
     await on.emulateMediaFeatures([]);
     const wide = await on.evaluate(() => ({
@@ -494,6 +581,17 @@ try {
           document.querySelector('#inspector').clientWidth}));
     assert.deepEqual(wide, {page: false, inspector: false}, say('no sideways scroll'));
 
+    // A damaged song opens at its fault, in the program's words; its text opens as any other.
+    await on.$$eval('button.file', (buttons) => buttons[1].click());
+    const damaged = runProgram(arg.tobrel, join(arg.songs, 'malformed.zek'), OPTION_SETS[0]);
+    const fault = await inspected(on);
+    const [, faultAt] = /at offset (\d+)$/.exec(damaged.err.trim());
+    assert.deepEqual(
+        [fault.open, fault.name, fault.what, offsetOf(fault.offset), fault.fault, fault.marked],
+        [true, 'The damage', damaged.err.trim().replace(/^malformed\.zek: /, ''), Number(faultAt),
+          [Number(faultAt)], []], say(JSON.stringify(fault)));
+    await clickPiece(on, 'mml-command', 'T120');
+    assert.equal((await inspected(on)).name, 'tempo', say('a piece of the damaged song'));
     await on.$$eval('button.file', (buttons) => buttons[0].click());
     assert.equal((await inspected(on)).open, false, say('closed for the song that converted'));
     checks++;
@@ -526,7 +624,6 @@ try {
     const demo = runProgram(arg.tobrel, arg.demo, OPTION_SETS[0]);
     assert.equal((await viewer(on)).pane, asShown(demo.out), say('the demo'));
     assert.ok(server.requests.includes('/demo.zek'), say('the demo comes with the page'));
-    if (!phone) await on.screenshot({path: arg.doc});
 
     // The same file again is its entry, which is shown; another file of that name is not.
     const selectedIndex = () => on.$$eval('button.file',
@@ -674,7 +771,7 @@ try {
       // Coloured once in sight.
       await on.waitForFunction(() => {
         const box = document.querySelector('#pane').getBoundingClientRect();
-        const piece = document.elementFromPoint(box.left + 20, box.top + 20).closest('.piece');
+        const piece = document.elementFromPoint(box.left + 20, box.top + 20).closest('.chunk');
         return piece?.querySelector('[class^="mml-"]');
       }, {timeout: 5000});
     }
@@ -691,6 +788,35 @@ try {
       return document.querySelector('#blocks').selectedOptions[0].textContent;
     }, starts[100]);
     assert.equal(followed, labels[101], say('"Go to" follows the pane'));
+
+    // The marks follow the inspector into text out of sight: after a piece of the last part and
+    // then the first title are picked, the last part shows no mark of the first pick.
+    const pickAtTop = async (kind) => {
+      await topLine(on);
+      const span = await on.evaluateHandle((kind) => {
+        const box = document.querySelector('#pane').getBoundingClientRect();
+        const chunk = document.elementFromPoint(box.left + 20, box.top + 20).closest('.chunk');
+        return [...chunk.querySelectorAll(`.${kind}`)].find((element) =>
+          element.getBoundingClientRect().top >= box.top);
+      }, kind);
+      await span.click();
+    };
+    const marksInSight = () => on.evaluate(() => {
+      const box = document.querySelector('#pane').getBoundingClientRect();
+      return [...document.querySelectorAll('#pane .marked')].filter((span) => {
+        const {top, bottom} = span.getBoundingClientRect();
+        return bottom > box.top && top < box.bottom;
+      }).map((span) => span.textContent);
+    });
+    await on.select('#blocks', '255');
+    await pickAtTop('mml-note');
+    assert.ok((await marksInSight()).length > 0, say('the note picked is marked'));
+    await on.select('#blocks', '0');
+    await pickAtTop('mml-title');
+    await on.select('#blocks', '255');
+    await topLine(on);
+    assert.deepEqual(await marksInSight(), [], say('no mark left of the note picked before'));
+    await on.click('#inspector-close');
 
     // A text cut at the page's limit says one thing of it everywhere; "Download all" names a
     // damaged text and a cut one so.
