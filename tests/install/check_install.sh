@@ -40,11 +40,8 @@ shared_consumers=("$work/cmake/consumer" "$work/pkg-config-consumer")
 static_consumers=("$work/cmake/consumer_static" "$work/pkg-config-static-consumer"
   "$work/pkg-config-static-module-consumer")
 
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+# shellcheck source=compare.sh
+source "$(dirname "$0")/compare.sh"
 # The paths of the prefix as they are: no "..", no "//".
 flags() {
   local out
@@ -74,20 +71,12 @@ cap=100
 
 # Runs every consumer on ARGS and compares with want.out, want.err and want_status.
 compare_all() {
-  local consumer got
+  local consumer
   for consumer in "${shared_consumers[@]}" "${static_consumers[@]}"; do
     # Only the shared ones are shown where the shared library is.
     local path=$libdir
     [[ " ${static_consumers[*]} " == *" $consumer "* ]] && path=/nowhere
-    set +e
-    LD_LIBRARY_PATH="$path" "$consumer" "$@" >"$work/got.out" 2>"$work/got.err"
-    got=$?
-    set -e
-    if [ "$got" -ne "$want_status" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
-      ! cmp -s "$work/want.err" "$work/got.err"; then
-      fail "$consumer $*: status $got (want $want_status)"
-      diff "$work/want.err" "$work/got.err" || true
-    fi
+    expect_program_output "$consumer $*" env LD_LIBRARY_PATH="$path" "$consumer" "$@"
   done
 }
 

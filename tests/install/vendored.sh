@@ -14,15 +14,12 @@ command -v cc >/dev/null || { echo "no C compiler: the vendored builds skipped";
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-failed=0
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
+# shellcheck source=compare.sh
+source "$(dirname "$0")/compare.sh"
 head -c 3 "$root/examples/demo.zek" >"$work/broken.zek"
 
 check_way() { # NAME CMAKE_OPTIONS...
-  local way=$1 consumer want got
+  local way=$1 consumer
   shift
   if ! cmake -S "$root/examples/consumer" -B "$work/$way" "$@" >"$work/$way.log" 2>&1 ||
     ! cmake --build "$work/$way" -j4 >>"$work/$way.log" 2>&1; then
@@ -38,15 +35,9 @@ check_way() { # NAME CMAKE_OPTIONS...
     for song in "$root/examples/demo.zek" "$work/broken.zek"; do
       set +e
       "$build/tobrel" "$song" >"$work/want.out" 2>"$work/want.err"
-      want=$?
-      "$work/$way/$consumer" "$song" >"$work/got.out" 2>"$work/got.err"
-      got=$?
+      want_status=$?
       set -e
-      if [ "$got" -ne "$want" ] || ! cmp -s "$work/want.out" "$work/got.out" ||
-        ! cmp -s "$work/want.err" "$work/got.err"; then
-        fail "$way: $consumer $song: status $got (want $want)"
-        diff "$work/want.err" "$work/got.err" || true
-      fi
+      expect_program_output "$way: $consumer $song" "$work/$way/$consumer" "$song"
     done
   done
   echo "$way: consumer and consumer_static print what the program prints"
