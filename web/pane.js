@@ -239,9 +239,9 @@ function elementOf(i) {
   return index < 0 ? null : chunk.element.children[index];
 }
 
-// Brings piece `i` into sight, above `cover`, the inspector at the foot of the screen, when it is
-// not: the pane to the top of the screen first where little of it shows, then the piece into the
-// pane's upper part.
+// Brings piece `i` into sight above `cover`, the inspector at the foot of the screen: the pane to
+// the top of the screen where little of it shows above the inspector, then the piece into the
+// pane's upper part when it is not in sight.
 export function keepInSight(i, cover) {
   const element = elementOf(i);
   if (element === null) return;
@@ -254,12 +254,11 @@ export function keepInSight(i, cover) {
     return {box, rect, bottom, fits};
   };
   let seen = sight();
-  if (seen.fits) return;
   if (seen.bottom - Math.max(seen.box.top, 0) < innerHeight / 4) {
     pane.scrollIntoView({block: 'start'});
     seen = sight();
-    if (seen.fits) return;
   }
+  if (seen.fits) return;
   placing++;
   pane.scrollTop += seen.rect.top - seen.box.top - (seen.bottom - seen.box.top) / 3;
   if (seen.rect.left < seen.box.left || seen.rect.right > seen.box.right) {

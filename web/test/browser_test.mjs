@@ -594,6 +594,8 @@ try {
     assert.equal((await inspected(on)).name, 'tempo', say('a piece of the damaged song'));
     await on.$$eval('button.file', (buttons) => buttons[0].click());
     assert.equal((await inspected(on)).open, false, say('closed for the song that converted'));
+    // The inspector brought the text up to the top of the screen; the page is left as it was.
+    await on.evaluate(() => window.scrollTo(0, 0));
     checks++;
   }
 
