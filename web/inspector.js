@@ -209,9 +209,14 @@ for (const [id, step] of [['piece-before', -1], ['piece-after', 1]]) {
   });
 }
 
-$('inspector-close').addEventListener('click', () => {
+// Close, or Escape anywhere on the page, gives the keyboard's focus back to the text.
+const close = () => {
   closeInspector();
-  $('pane').focus();
+  $('pane').focus({preventScroll: true});
+};
+$('inspector-close').addEventListener('click', close);
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape' && !$('inspector').hidden) close();
 });
 
 $('hex').addEventListener('click', (event) => {

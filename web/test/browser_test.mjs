@@ -518,9 +518,10 @@ try {
         {what: 'No piece of the text shown came from this byte.', marked: []},
         say('a byte of the header made no piece'));
 
-    // By keyboard: Enter in the pane opens the first piece in sight, the first title; the
-    // buttons step on; in the hex view the arrows move and Enter picks.
-    await on.click('#inspector-close');
+    // By keyboard: Escape closes the inspector, Enter in the pane opens the first piece in
+    // sight, the first title; the buttons step on; in the hex view the arrows move and Enter
+    // picks.
+    await on.keyboard.press('Escape');
     assert.deepEqual(await inspected(on).then(({open, marked}) => ({open, marked})),
         {open: false, marked: []}, say('closed'));
     await on.$eval('#pane', (pane) => {
