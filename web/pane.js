@@ -39,9 +39,11 @@ function colour(chunk) {
 }
 
 const chunkOf = new Map();  // element -> its chunk
+// An entry may come for a chunk of a text shown before: it is left alone.
 const observer = new IntersectionObserver((entries) => {
   for (const entry of entries) {
-    if (entry.isIntersecting) colour(chunkOf.get(entry.target));
+    const chunk = chunkOf.get(entry.target);
+    if (entry.isIntersecting && chunk !== undefined) colour(chunk);
   }
 }, {root: pane, rootMargin: '100% 0px'});
 
