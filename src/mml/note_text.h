@@ -139,15 +139,24 @@ inline constexpr std::size_t NOTE_STORE =
     sizeof(OctaveMark) + sizeof NoteInfo::name + sizeof(LengthText);
 static_assert(NOTE_STORE <= SHORT_TEXT);
 
-// Stores the note's text at `at`: its octave mark, its name, its ending and the bar space when
-// `bar_space`; returns the end of the text. Each store is whole, and the next one starts where the
-// counted bytes of the last end, so only the text shows.
-inline char* store_note(char* at, const OctaveMark& mark, const NoteInfo& note,
-                        const LengthText& ending, bool bar_space) {
+// Largest number of bytes that store_name stores: the octave mark and the name, each whole.
+inline constexpr std::size_t NAME_STORE = sizeof(OctaveMark) + sizeof NoteInfo::name;
+
+// Stores the note's octave mark and name at `at`, the whole text of a note inside a brace group;
+// returns the end of the text. Each store is whole, and the next one starts where the counted
+// bytes of the last end, so only the text shows.
+inline char* store_name(char* at, const OctaveMark& mark, const NoteInfo& note) {
   std::memcpy(at, &mark, sizeof mark);
   at += mark.size;
   std::memcpy(at, note.name, sizeof note.name);
-  at += note.name_size;
+  return at + note.name_size;
+}
+
+// Stores the note's text at `at`: its octave mark, its name, its ending and the bar space when
+// `bar_space`; returns the end of the text, stored as store_name stores.
+inline char* store_note(char* at, const OctaveMark& mark, const NoteInfo& note,
+                        const LengthText& ending, bool bar_space) {
+  at = store_name(at, mark, note);
   std::memcpy(at, &ending, sizeof ending);
   at += ending.size;
   at[0] = BAR_SPACE;

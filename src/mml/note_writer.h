@@ -70,12 +70,50 @@ constexpr bool has_companion(int note) {
 // brace group, by its name alone after its companion. Returns false when the walk ends at a fault.
 [[gnu::noinline]] bool write_note_in_form(Converter& c, int note, const NoteInfo& info);
 
+// The companion and the note, stored one after the other, take at most two stores of a name.
+static_assert(2 * NAME_STORE <= SHORT_TEXT);
+
+// Note `note` (REST for a rest), named by `info`, inside a brace group, once a length is set: by
+// its name alone after its companion. Both are stored into the room at hand and counted at once
+// when they fit there and on the line; else write_note_in_form writes them one by one, each
+// where the line allows it. Returns false when the walk ends at a fault.
+[[gnu::always_inline]] inline bool write_in_brace(Converter& c, int note, const NoteInfo& info) {
+  StreamWalk& s = c.stream;
+  const WalkState& w = s.state;
+  const QuickRoom room = buffer_quick_room(s.text);
+  char* at = room.at;
+  std::int32_t octave = w.octave;
+  std::size_t size = 0;
+  if (has_companion(note)) {
+    const NoteInfo companion = note_info(note + w.brace_offset);
+    const OctaveMark& mark = octave_mark(companion, octave_step(companion, octave));
+    at = store_name(at, mark, companion);
+    size = std::size_t{mark.size} + companion.name_size;
+    if (companion.moves) octave = companion.octave;
+  }
+  const OctaveMark& mark = octave_mark(info, octave_step(info, octave));
+  store_name(at, mark, info);
+  size += std::size_t{mark.size} + info.name_size;
+  if (info.moves) octave = info.octave;
+  // Where pieces are told, the room at hand is empty, and the notes go out piece by piece.
+  if (static_cast<std::int64_t>(size) <= s.line.room && size <= room.size) [[likely]] {
+    buffer_commit(s.text, size);
+    s.line.room -= static_cast<std::int64_t>(size);
+    s.state.octave = octave;
+    return true;
+  }
+  return write_note_in_form(c, note, info);
+}
+
 // Writes note `note` (REST for a rest), named by `info`, of the current length; inside a brace
 // group by its name alone, after its companion. Returns false when the walk ends at a fault.
 [[gnu::always_inline]] inline bool write_note(Converter& c, int note, const NoteInfo& info) {
   // The first walk of a part only looks for its loop point, which no note moves.
   if (!c.stream.writes_text) return true;
   const WalkState& w = c.stream.state;
+  if (w.form == note_form::IN_BRACE) [[unlikely]] {
+    return write_in_brace(c, note, info);
+  }
   if ((w.form & (note_form::IN_BRACE | note_form::NO_LENGTH)) != 0) [[unlikely]] {
     return write_note_in_form(c, note, info);
   }

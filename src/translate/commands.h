@@ -58,6 +58,7 @@ inline void tie_case(WalkState& w, std::uint8_t b) {
   const NoteInfo& info = BYTE_NOTES[b - FIRST_NOTE];
   if (w.form != 0) [[unlikely]] {
     if ((w.form & note_form::CALLS_PATTERNS) != 0) return write_pattern_call(c, b);
+    if (w.form == note_form::IN_BRACE) return write_in_brace(c, b - NOTE_BYTE_BIAS, info);
     return write_note_in_form(c, b - NOTE_BYTE_BIAS, info);
   }
   // Every note byte names a note above 0, which changes the octave to its own.
