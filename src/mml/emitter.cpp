@@ -4,6 +4,7 @@
 #include "mml/emitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr std::size_t LINE_HEAD_SIZE = 3;
 constexpr std::int32_t COLUMN_AFTER_HEAD = 2;
 
+// The line feed and the head of the part's next line.
+std::array<char, LINE_HEAD_SIZE> line_head(int part_index) {
+  return {'\n', part_letter(part_index), ' '};
+}
+
 void append(Converter& c, std::string_view piece) {
   if (buffer_append(c.stream.text, piece)) return;
   const char* what = buffer_full(c.stream.text) ? TEXT_PASSES_CAP : FAULT_TEXT_LIMIT;
@@ -26,19 +32,30 @@ void append(Converter& c, std::string_view piece) {
 // Breaks the line before a piece of `size` bytes when it does not fit on it.
 void break_line_before(Converter& c, std::int64_t size) {
   if (size <= c.stream.line.room) return;
-  const char head[LINE_HEAD_SIZE] = {'\n', part_letter(c.stream.part_index), ' '};
+  const std::array<char, LINE_HEAD_SIZE> head = line_head(c.stream.part_index);
   if (c.stream.pieces != nullptr) [[unlikely]] {
     const std::uint64_t at = piece_position(c);
-    append(c, {head, sizeof head});
+    append(c, {head.data(), head.size()});
     tell_pieces_since(c, at, NO_BYTE, {{PieceKind::line_end, 1}, {PieceKind::part_head, 2}});
     c.stream.pieces->after_head = piece_position(c);
   } else {
-    append(c, {head, sizeof head});
+    append(c, {head.data(), head.size()});
   }
   c.stream.line.room = line_room(COLUMN_AFTER_HEAD, c.stream.line_columns);
 }
 
 }  // namespace
+
+char* quick_place_after_break(StreamWalk& stream, std::size_t size) {
+  if (static_cast<std::int64_t>(size) <= stream.line.room) return nullptr;
+  char* const at = buffer_quick_place(stream.text, LINE_HEAD_SIZE + size);
+  if (at == nullptr) return nullptr;
+  const std::array<char, LINE_HEAD_SIZE> head = line_head(stream.part_index);
+  std::memcpy(at, head.data(), head.size());
+  buffer_commit(stream.text, LINE_HEAD_SIZE);
+  stream.line.room = line_room(COLUMN_AFTER_HEAD, stream.line_columns);
+  return at + LINE_HEAD_SIZE;
+}
 
 bool emit_stored_piece(Converter& c, const char* stored, std::size_t size) {
   ShortText piece;
@@ -48,6 +65,11 @@ bool emit_stored_piece(Converter& c, const char* stored, std::size_t size) {
 }
 
 bool emit_short_piece(Converter& c, const ShortText& t) {
+  if (char* const at = quick_place_after_break(c.stream, t.size)) {
+    std::memcpy(at, t.bytes, SHORT_TEXT);
+    quick_commit(c.stream, t.size);
+    return true;
+  }
   const auto size = static_cast<std::int64_t>(t.size);
   break_line_before(c, size);
   // After the break the piece is stored whole like any short text, when the room at hand has it.

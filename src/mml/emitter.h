@@ -124,6 +124,12 @@ inline void quick_commit(StreamWalk& stream, std::size_t size) {
   stream.line.room -= static_cast<std::int64_t>(size);
 }
 
+// Where `size` bytes, at most SHORT_TEXT, that do not fit on the line go on the quick path: after
+// the line break, which is written at once, when the room at hand has the break and the bytes.
+// Else nullptr, with nothing written, for emit_piece to decide (where pieces are told, the room
+// at hand is empty). The writer stores them there and counts them with quick_commit.
+[[gnu::noinline]] char* quick_place_after_break(StreamWalk& stream, std::size_t size);
+
 // Appends a short text on the quick path; returns false, appending nothing, when it is not open.
 inline bool emit_quickly(StreamWalk& stream, const ShortText& t) {
   char* at = quick_place(stream, t.size);

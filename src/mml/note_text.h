@@ -104,8 +104,11 @@ constexpr OctaveMark octave_mark_of(std::string_view text) {
   return mark;
 }
 
+// The mark of a note that keeps the octave: nothing.
+inline constexpr OctaveMark NO_OCTAVE_MARK = octave_mark_of("");
+
 // The marks of a step of one octave down, of none, and of one up.
-inline constexpr std::array<OctaveMark, 3> STEP_MARKS = {octave_mark_of("<"), octave_mark_of(""),
+inline constexpr std::array<OctaveMark, 3> STEP_MARKS = {octave_mark_of("<"), NO_OCTAVE_MARK,
                                                          octave_mark_of(">")};
 
 // "o" and each octave that a note which changes the octave can be in: 0 (notes 1 to 23) to that

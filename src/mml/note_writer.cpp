@@ -60,30 +60,37 @@ bool write_zero_length(Converter& c, int note) {
 
 }  // namespace
 
-bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark, const NoteInfo& note,
+bool write_pieces_apart(Converter& c, const OctaveMark& mark, const NoteInfo& note,
                         const LengthText& ending, bool bar_space) {
-  // The bytes are copied out of the room at hand first, since the pieces written may move the
-  // buffer; each piece then takes one store of a fixed size, of which its own bytes show.
-  char copy[2 * SHORT_TEXT];
-  std::memcpy(copy, stored, SHORT_TEXT);
-  const std::size_t body = std::size_t{note.name_size} + ending.size;
-  // Writes `size` bytes from `from` as a piece, when there are any; where pieces are told,
+  // Each piece is stored from the note's parts where it goes, after the line break when it needs
+  // one, rather than read back from where the note was just stored with stores of other sizes.
+  // Writes the piece of `size` bytes that `store` stores, when it has any; where pieces are told,
   // `tell(at)` tells those of the text written since `at`.
-  const auto put = [&c](const char* from, std::size_t size, const auto& tell) {
+  const auto put = [&c](std::size_t size, const auto& store, const auto& tell) {
     if (size == 0) return true;
-    ShortText piece;
-    std::memcpy(piece.bytes, from, SHORT_TEXT);
-    piece.size = static_cast<std::uint8_t>(size);
-    if (c.stream.pieces == nullptr) [[likely]] {
-      return emit(c, piece);
+    char* at = quick_place(c.stream, size);
+    if (at == nullptr) at = quick_place_after_break(c.stream, size);
+    if (at != nullptr) [[likely]] {
+      store(at);
+      quick_commit(c.stream, size);
+      return true;
     }
-    const std::uint64_t at = piece_position(c);
-    const bool goes_on = emit(c, piece);
-    if (piece_position(c) > at) tell(at);
+    ShortText piece;
+    store(piece.bytes);
+    piece.size = static_cast<std::uint8_t>(size);
+    if (c.stream.pieces == nullptr) return emit_short_piece(c, piece);
+    const std::uint64_t start = piece_position(c);
+    const bool goes_on = emit_short_piece(c, piece);
+    if (piece_position(c) > start) tell(start);
     return goes_on;
   };
-  const auto tell_mark = [&c, mark](std::uint64_t at) {
-    tell_pieces_since(c, at, event_offset(c), {{PieceKind::octave, mark}});
+  const auto store_mark = [&mark](char* at) { std::memcpy(at, &mark, sizeof mark); };
+  const auto store_body = [&note, &ending](char* at) {
+    store_note(at, NO_OCTAVE_MARK, note, ending, false);
+  };
+  const auto store_bar = [](char* at) { at[0] = BAR_SPACE; };
+  const auto tell_mark = [&c, &mark](std::uint64_t at) {
+    tell_pieces_since(c, at, event_offset(c), {{PieceKind::octave, mark.size}});
   };
   const auto tell_body = [&c, &note, &ending](std::uint64_t at) {
     const std::size_t tie = ending.size > 0 && ending.text[ending.size - 1] == '&' ? 1 : 0;
@@ -95,8 +102,9 @@ bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark, cons
   const auto tell_bar = [&c](std::uint64_t at) {
     tell_pieces_since(c, at, event_offset(c), {{PieceKind::space, 1}});
   };
-  return put(copy, mark, tell_mark) && put(copy + mark, body, tell_body) &&
-         put(copy + mark + body, bar_space ? 1 : 0, tell_bar);
+  return put(mark.size, store_mark, tell_mark) &&
+         put(std::size_t{note.name_size} + ending.size, store_body, tell_body) &&
+         put(bar_space ? 1 : 0, store_bar, tell_bar);
 }
 
 bool write_note_in_form(Converter& c, int note, const NoteInfo& info) {

@@ -20,11 +20,10 @@ constexpr bool has_companion(int note) {
   return note != REST;
 }
 
-// The pieces of a note stored at `stored`, each where the line allows it: the octave mark of
-// `mark` bytes, the name of `note` with `ending`, and the bar space when `bar_space`. They are
-// told where the caller asked for pieces. Returns false when the text passes its limit, with the
-// fault recorded.
-[[gnu::noinline]] bool write_pieces_apart(Converter& c, const char* stored, std::size_t mark,
+// The pieces of a note, each where the line allows it: the octave mark `mark`, the name of `note`
+// with `ending`, and the bar space when `bar_space`. They are told where the caller asked for
+// pieces. Returns false when the text passes its limit, with the fault recorded.
+[[gnu::noinline]] bool write_pieces_apart(Converter& c, const OctaveMark& mark,
                                           const NoteInfo& note, const LengthText& ending,
                                           bool bar_space);
 
@@ -51,7 +50,7 @@ constexpr bool has_companion(int note) {
     s.line.room -= static_cast<std::int64_t>(size);
     return true;
   }
-  return write_pieces_apart(c, at, mark.size, note, ending, bar_space);
+  return write_pieces_apart(c, mark, note, ending, bar_space);
 }
 
 // A note, or the brace close, with the ending of `length` and the bar space when it lands on a
