@@ -58,22 +58,34 @@ std::int32_t event_offset(const Converter& c) {
 }  // namespace
 
 // A note byte calls one of 96 patterns, whose names have two letters at most, so the text is put
-// together whole in a short text.
+// together whole in a short text, with the bar space after it when the call ends on a bar line.
+// Both are counted at once when they fit on the line; else the call and the bar space go out as
+// pieces of their own, so that the line breaks between them.
 bool write_pattern_call(Converter& c, std::uint8_t b) {
   constexpr std::size_t NAME_ROOM = 2;
   static_assert(CALLED_PATTERN_COUNT <= 26 * 26, "the called patterns' names fit the room");
-  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) <= SHORT_TEXT);
+  static_assert(1 + NAME_ROOM + 1 + sizeof(LengthText) + 1 <= SHORT_TEXT);
   const PatternName& name = CALLED_PATTERNS[b - FIRST_NOTE];
-  const std::int32_t length = c.stream.state.cur_length;
+  StreamWalk& s = c.stream;
+  const std::int32_t length = s.state.cur_length;
   const LengthText& text = LENGTH_TEXTS[c.options.ticks ? 1 : 0][static_cast<std::size_t>(length)];
-  char* at = buffer_quick_room(c.stream.text).at;
+  const QuickRoom room = buffer_quick_room(s.text);
+  char* const at = room.at;
   at[0] = '!';
   std::memcpy(at + 1, name.letters, NAME_ROOM);
   at[1 + name.size] = 'g';
   std::memcpy(at + 2 + name.size, &text, sizeof text);
   const std::size_t size = std::size_t{2} + name.size + text.size;
-  if (c.stream.pieces != nullptr) [[unlikely]] {
+  at[size] = BAR_SPACE;
+  if (s.pieces != nullptr) [[unlikely]] {
     return tell_pattern_call(c, size, name.size, text.size) && advance_bar(c, length);
+  }
+  const auto pos = static_cast<std::int32_t>(bar_position_after(s.state.bar_pos, length));
+  const std::size_t whole = size + (pos == 0 ? 1 : 0);
+  if (static_cast<std::int64_t>(whole) <= s.line.room && whole <= room.size) [[likely]] {
+    quick_commit(s, whole);
+    s.state.bar_pos = pos;
+    return true;
   }
   return emit_stored(c, size) && advance_bar(c, length);
 }
