@@ -1070,7 +1070,13 @@ try {
     return top >= 0 && bottom <= window.innerHeight && document.activeElement === file;
   }, {timeout: 10_000});
   await phone.evaluate(() => window.scrollTo(0, 0));
-  await phone.screenshot({path: join(arg.out, 'screenshot-narrow.png'), fullPage: true});
+  // The whole page in one screen, so that the pane's text, drawn only where it is in sight, shows.
+  const height = await phone.evaluate(() => document.documentElement.scrollHeight);
+  await phone.setViewport({...phone.viewport(), height});
+  await phone.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  await phone.screenshot({path: join(arg.out, 'screenshot-narrow.png')});
   await phone.close();
   checks++;
 
