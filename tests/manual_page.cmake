@@ -1,7 +1,7 @@
 # Renders the manual page as `man` shows it and fails on any warning of the formatter, on a page
 # that does not show the project's version, and on a diagnostic of the program that the page
 # does not list.
-#   cmake -DPAGE=build/tobrel.1 -DVERSION=2.0.0 -DSOURCES=src -P tests/manual_page.cmake
+#   cmake -DPAGE=build/tobrel.1 -DVERSION=2.1.0 -DSOURCES=src -P tests/manual_page.cmake
 find_program(GROFF groff)
 if(NOT GROFF)
   message(FATAL_ERROR "groff is needed to render the manual page (Debian: groff-base)")

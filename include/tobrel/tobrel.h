@@ -70,8 +70,9 @@ TOBREL_API const char* tobrel_event_name(unsigned char byte, uint32_t* operand_s
  * header declared it, and the library reads (or writes) no byte past that size. Fields that a
  * caller's record is too short to hold, because they came in a later version than the caller's
  * header, take their defaults. A size smaller than that of the record as it first came (in 2.0
- * for the options and the fault), or larger than the library's own record, is
- * TOBREL_BAD_ARGUMENT: it catches a record that was never set up.
+ * for the options and the fault; in 2.1 for tobrel_text, whose first layout ends before its
+ * `pieces`, and tobrel_pieces), or larger than the library's own record, is TOBREL_BAD_ARGUMENT:
+ * it catches a record that was never set up.
  *
  * Programs compiled against 1.x, whose records had no size, are kept off this library by its
  * SONAME, libtobrel.so.2: they go on running with libtobrel.so.1 where that is installed, and
@@ -199,7 +200,7 @@ typedef struct tobrel_pieces {
  * place in the record; the caller releases the last one with tobrel_free when done with it. */
 typedef struct tobrel_text {
   uint32_t size;   /* set by the caller to sizeof(tobrel_text); of the sizes before it, only
-                      that of the record without `pieces` (32 on x86_64, 16 on wasm32) */
+                      that of its first layout, without `pieces` (32 on x86_64, 16 on wasm32) */
   char* data;      /* the block, or null: one that this library allocated, never the caller */
   size_t capacity; /* the bytes at `data`; 0 when `data` is null */
   size_t length;   /* set by the call: the size of the text at `data`, without its closing zero */

@@ -21,10 +21,12 @@ namespace {
 using tobrel::Converter;
 using tobrel::Status;
 
-// The records of the 2.0 header end with these fields: a caller's record is no shorter.
+// The options and the fault as they came in 2.0 end with these fields: a caller's record is no
+// shorter.
 constexpr std::size_t OPTIONS_2_0 = offsetof(tobrel_options, max_text) + sizeof(std::uint64_t);
 constexpr std::size_t FAULT_2_0 = offsetof(tobrel_fault, message) + sizeof(tobrel_fault::message);
-// The kept text's record as it first came, without its pieces.
+// The kept text's record as it first came, in 2.1, without its pieces; the pieces' record came
+// in 2.1 as it is.
 constexpr std::size_t TEXT_FIRST = offsetof(tobrel_text, length) + sizeof(std::size_t);
 constexpr std::size_t PIECES_FIRST = sizeof(tobrel_pieces);
 
