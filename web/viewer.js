@@ -3,7 +3,7 @@
 // inspector.
 import {downloadName, downloadSong} from './downloads.js';
 import {decode} from './encoding.js';
-import {inspectSong} from './inspector.js';
+import {inspectSong} from './byte_view.js';
 import {clearPane, PANE_LIMIT, showText} from './pane.js';
 import {describe, formatSize, isCut} from './words.js';
 
