@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "kept_blocks.h"
 #include "tobrel/tobrel.h"
 
 namespace {
@@ -115,27 +116,6 @@ void check_fault(const Result& r) {
   }
 }
 
-// A block and its pieces that the caller keeps from one conversion to the next (tobrel_text), set
-// up empty and released when done.
-struct Kept {
-  tobrel_pieces pieces{};
-  tobrel_text text{};
-  Kept() {
-    pieces.size = sizeof pieces;
-    text.size = sizeof text;
-    text.pieces = &pieces;
-  }
-  Kept(const Kept&) = delete;
-  Kept& operator=(const Kept&) = delete;
-  ~Kept() {
-    tobrel_free(text.data);
-    tobrel_free(reinterpret_cast<char*>(pieces.start));
-    tobrel_free(reinterpret_cast<char*>(pieces.offset));
-    tobrel_free(reinterpret_cast<char*>(pieces.kind));
-  }
-  std::string_view view() const { return {text.data == nullptr ? "" : text.data, text.length}; }
-};
-
 // The pieces of a text, copied out of the kept arrays, which the next conversion writes over.
 struct Pieces {
   std::vector<std::uint32_t> start;
@@ -156,7 +136,7 @@ struct Pieces {
   }
 };
 
-Result into(std::string_view song, const tobrel_options& options, Kept& kept) {
+Result into(std::string_view song, const tobrel_options& options, KeptBlocks& kept) {
   Result r{TOBREL_OK, unwritten_fault()};
   r.status = tobrel_convert_into(reinterpret_cast<const unsigned char*>(song.data()), song.size(),
                                  &options, &kept.text, &r.fault);
@@ -228,7 +208,7 @@ bool names_its_byte(int kind, std::int32_t offset, std::string_view song) {
 // pieces that tile the text from 0, each of a kind the library names, written as that kind is,
 // and naming -1 or a byte of the song, the one its kind says. Under a cap the last piece may be
 // cut short.
-void check_kept(const Kept& kept, tobrel_status status, std::string_view song) {
+void check_kept(const KeptBlocks& kept, tobrel_status status, std::string_view song) {
   const tobrel_text& t = kept.text;
   const tobrel_pieces& p = kept.pieces;
   if (t.data != nullptr && (t.length >= t.capacity || t.data[t.length] != '\0')) {
@@ -339,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_event_names(song);
   tobrel_options pieced = options;
   pieced.max_text = MAX_PIECED_TEXT;
-  Kept kept;
+  KeptBlocks kept;
   const Result first = into(song, pieced, kept);
   if (!capped_as_promised(status, text, MAX_PIECED_TEXT, first.status, kept.view()) ||
       (first.status == status &&

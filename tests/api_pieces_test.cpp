@@ -21,6 +21,7 @@
 #include "demo_song.h"
 #include "document/convert_song.h"
 #include "failing_allocator.h"
+#include "kept_blocks.h"
 #include "nested_calls.h"
 #include "tobrel/tobrel.h"
 #include "translate/event_bytes.h"
@@ -48,22 +49,7 @@ struct Pieced {
 };
 
 // A text and its pieces, kept in blocks for the whole test and released at its end.
-struct KeptPieces {
-  tobrel_pieces pieces{};
-  tobrel_text text{};
-  KeptPieces() {
-    pieces.size = sizeof pieces;
-    text.size = sizeof text;
-    text.pieces = &pieces;
-  }
-  KeptPieces(const KeptPieces&) = delete;
-  KeptPieces& operator=(const KeptPieces&) = delete;
-  ~KeptPieces() {
-    tobrel_free(text.data);
-    tobrel_free(reinterpret_cast<char*>(pieces.start));
-    tobrel_free(reinterpret_cast<char*>(pieces.offset));
-    tobrel_free(reinterpret_cast<char*>(pieces.kind));
-  }
+struct KeptPieces : KeptBlocks {
   tobrel_status convert(const std::vector<std::uint8_t>& song,
                         const tobrel_options* options = nullptr) {
     return tobrel_convert_into(song.data(), song.size(), options, &text, nullptr);
