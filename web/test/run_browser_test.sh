@@ -10,9 +10,7 @@ web=$(cd "$(dirname "$0")/.." && pwd)
 source "$web/test/skip_unless.sh"
 
 missing=()
-command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
-command -v chromium >/dev/null || missing+=("chromium")
-command -v node >/dev/null || missing+=("node")
+need_commands emcmake chromium node
 # The page's zip library, which scripts/build_web.sh installs with npm when it is missing.
 [ -d "$web/deps/node_modules/fflate" ] || command -v npm >/dev/null || missing+=("npm")
 [ -d "$web/test/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/test/)")

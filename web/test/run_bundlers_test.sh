@@ -12,10 +12,7 @@ web=$(cd "$(dirname "$0")/.." && pwd)
 source "$web/test/skip_unless.sh"
 
 missing=()
-command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
-command -v chromium >/dev/null || missing+=("chromium")
-command -v node >/dev/null || missing+=("node")
-command -v npm >/dev/null || missing+=("npm")
+need_commands emcmake chromium node npm
 [ -d "$web/test/node_modules/puppeteer-core" ] || missing+=("puppeteer-core (npm ci in web/test/)")
 skip_unless "bundler test" "${missing[@]}"
 

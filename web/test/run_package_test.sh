@@ -12,9 +12,7 @@ web=$(cd "$(dirname "$0")/.." && pwd)
 source "$web/test/skip_unless.sh"
 
 missing=()
-command -v emcmake >/dev/null || missing+=("emcmake (Debian: emscripten)")
-command -v node >/dev/null || missing+=("node")
-command -v npm >/dev/null || missing+=("npm")
+need_commands emcmake node npm
 skip_unless "package test" "${missing[@]}"
 
 "$web/../scripts/build_web.sh" "$build"

@@ -1,6 +1,18 @@
-# Sourced by the web tests' runners: ends the test with 77, the skip status, when a tool it needs
-# is missing, or fails it when TOBREL_REQUIRE_WEB=1 says that it must run.
-# Usage: skip_unless "NAME OF THE TEST" "${missing[@]}"
+# Sourced by the web tests' runners: need_commands lists in missing the commands a test needs that
+# are not on PATH, and skip_unless ends the test with 77, the skip status, when a tool it needs is
+# missing, or fails it when TOBREL_REQUIRE_WEB=1 says that it must run.
+# Usage: missing=(); need_commands COMMAND...; skip_unless "NAME OF THE TEST" "${missing[@]}"
+need_commands() {
+  local name
+  for name; do
+    command -v "$name" >/dev/null && continue
+    case $name in
+      emcmake) missing+=("emcmake (Debian: emscripten)") ;;
+      *) missing+=("$name") ;;
+    esac
+  done
+}
+
 skip_unless() {
   local test=$1
   shift
