@@ -191,9 +191,10 @@ TEST(ApiPieces, PiecesTileTheText) {
   }
 }
 
-// The byte each piece names, by its kind: every note a note byte or the note command, every
-// command the byte of its letter, loops, braces and the loop point the events the format says,
-// the pieces around a note the note's byte, heads and line ends none.
+// The byte each piece names, by its kind: every note and rest a note byte, the rest or the note
+// command (and only a rest written "r"), every command the byte of its letter, loops, braces and
+// the loop point the events the format says, the pieces around a note the note's byte, heads and
+// line ends none.
 void expect_named_bytes(const Pieced& p, const std::vector<std::uint8_t>& song,
                         const std::string& what) {
   const auto byte_at = [&song](std::int32_t offset) -> int {
@@ -229,6 +230,8 @@ void expect_named_bytes(const Pieced& p, const std::vector<std::uint8_t>& song,
       case TOBREL_PIECE_REST:
         EXPECT_TRUE(is_note_byte(static_cast<std::uint8_t>(b)) || b == op::REST || b == op::NOTE)
             << at << " names " << b;
+        // A rest is written "r"; a note, a brace group's companion too, by its name.
+        EXPECT_EQ(piece.kind == TOBREL_PIECE_REST, text == "r") << at;
         event = piece.offset;
         break;
       case TOBREL_PIECE_COMMAND:
