@@ -4,7 +4,7 @@
 # 60): tobrel_fuzz, which checks the converter's text, and tobrel_fuzz_api, which checks the
 # promises of tobrel.h. Then it converts
 # every input of the first corpus as the library does and the plain way (without the cache of
-# repeated passes and the guessed loop points) and compares, and keeps the
+# repeated passes and the guessed loop points) and compares the texts and their pieces, keeps the
 # inputs that take the most time per byte in build-fuzz/slowest/ (for bench/cache_worth). A run of
 # less than ten minutes, such as CI's, is seeded with the quick seeds only (build-fuzz/quick/):
 # the mutants of a slow seed are slow too, and under the sanitizers a few of them would take most
@@ -61,8 +61,8 @@ for target in tobrel_fuzz tobrel_fuzz_api; do
     END {print target ": " runs " runs, " rate " runs per second"}' "$build/$target.log"
 done
 
-# The shortcuts (the cache of repeated passes, the guessed loop points) must change no conversion,
-# of any song the fuzzer kept.
+# The shortcuts (the cache of repeated passes, the guessed loop points) must change no conversion
+# of any song the fuzzer kept, nor the pieces of its text.
 compare() {
   cmp -s <("$1/fuzz/tobrel_replay" "$2") <("$1/fuzz/tobrel_replay" --plain "$2") || {
     echo "the cache of repeated passes or the loop-point guess changes the conversion of $2" >&2
