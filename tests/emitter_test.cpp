@@ -13,16 +13,20 @@ using namespace std::string_view_literals;
 
 using testing::StreamFixture;
 
-// The one-part example song: T120, c d e f of 24 ticks in octave 4, g of 48 ticks, a rest.
+// The one-part example song: T120, c d e f of 24 ticks in octave 4, g of 48 ticks, a rest; the
+// notes as the events of a song of six bytes.
 std::string example_part(int columns) {
   StreamFixture f(0, columns);
   Converter& c = f.c;
+  const std::uint8_t song[6] = {};
+  c.song.image = song;
   emit(c, "T"sv, 120);
   c.stream.state.cur_length = 24;
-  for (const int n : {60, 62, 64, 65}) write_note(c, n, note_info(n));
+  const std::uint8_t* event = song;
+  for (const int n : {60, 62, 64, 65}) write_note(c, n, note_info(n), event++);
   c.stream.state.cur_length = 48;
-  write_note(c, 67, note_info(67));
-  write_note(c, REST, note_info(REST));
+  write_note(c, 67, note_info(67), event++);
+  write_note(c, REST, note_info(REST), event);
   return f.text();
 }
 

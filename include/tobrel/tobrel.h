@@ -177,8 +177,8 @@ TOBREL_API const char* tobrel_piece_kind_text(int kind);
  * pass it again and again through tobrel_text's `pieces`; the library grows the arrays only when
  * a text has more pieces than `capacity`, never releases them, and the caller releases each with
  * tobrel_free when done. A piece ends where the next begins; the pieces cover the whole text, in
- * order, line ends included. Telling them writes each note's parts separately: with pieces a
- * conversion takes longer, and at most 12 bytes of memory a piece beyond the text. */
+ * order, line ends included. With pieces a conversion takes longer, and at most 12 bytes of
+ * memory a piece beyond the text. */
 typedef struct tobrel_pieces {
   uint32_t size;   /* set by the caller to sizeof(tobrel_pieces) */
   uint32_t* start; /* where each piece starts in the text: ascending, the first at 0 */

@@ -19,6 +19,7 @@ void reset_stream(StreamWalk& stream, std::int32_t part_index, std::int32_t colu
   stream.loop_stack.fill(LoopFrame{});
   stream.stack_depth = 0;
   stream.state = WalkState{};
+  if (stream.pieces != nullptr) stream.state.form = note_form::TOLD;
   stream.line = LineState{line_room(0, stream.line_columns)};
   stream.loop_point = 0;
   stream.writes_text = true;

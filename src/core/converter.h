@@ -49,6 +49,11 @@ struct SongFile {
   std::uint16_t title2 = 0;
 };
 
+// The offset in the song of the event whose class byte stands at `event` in the image.
+inline std::uint32_t offset_in(const SongFile& song, const std::uint8_t* event) {
+  return static_cast<std::uint32_t>(event - song.image.data());
+}
+
 // The shortcuts of the walk, each of which the tests and the fuzz script switch off to compare the
 // conversion with the plain way; the library's interface always takes them.
 struct Shortcuts {

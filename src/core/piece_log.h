@@ -73,6 +73,47 @@ inline void piece_add(PieceLog& log, std::uint64_t start, PieceKind kind, std::i
   ++a.count;
 }
 
+// `size` bytes of the text of one kind.
+struct PieceSpan {
+  PieceKind kind;
+  std::size_t size;
+};
+
+// Adds the pieces of the spans, in order from `start`, all made by the song's byte at `offset`; a
+// span of no bytes is no piece. Where the arrays have room for them all and they start within 32
+// bits, each span is stored whether it has bytes or not, and counted only when it has: a note's
+// spans of no bytes (the octave mark, the tie) cost no branch.
+// The count of spans is the compiler's, and the code inline, so that the stores are laid out one
+// after the other with the spans' sizes and kinds as the caller has them.
+template <std::size_t N>
+[[gnu::always_inline]] inline void piece_add_spans(PieceLog& log, std::uint64_t start,
+                                                   std::int32_t offset,
+                                                   const PieceSpan (&spans)[N]) {
+  PieceArrays& a = log.arrays;
+  std::uint64_t end = start;
+  for (const PieceSpan& span : spans) end += span.size;
+  if (N > a.capacity - a.count || end > MAX_PIECED_TEXT) [[unlikely]] {
+    for (const PieceSpan& span : spans) {
+      if (span.size > 0) piece_add(log, start, span.kind, offset);
+      start += span.size;
+    }
+    return;
+  }
+  // The arrays are read once: a store of a kind could change them as far as the compiler knows.
+  std::uint32_t* const starts = a.start;
+  std::int32_t* const offsets = a.offset;
+  std::uint8_t* const kinds = a.kind;
+  std::size_t n = a.count;
+  for (const PieceSpan& span : spans) {
+    starts[n] = static_cast<std::uint32_t>(start);
+    offsets[n] = offset;
+    kinds[n] = static_cast<std::uint8_t>(span.kind);
+    n += span.size > 0 ? 1 : 0;
+    start += span.size;
+  }
+  a.count = n;
+}
+
 // Adds again, moved to start at `to`, the pieces of the stream that start from `from` on and
 // before `from + size`: the pieces of a stretch of text that is copied.
 void piece_copy(PieceLog& log, std::uint64_t from, std::uint64_t size, std::uint64_t to);

@@ -29,10 +29,6 @@ bool within_limit(const TextBuffer& b, std::size_t extra) {
 // short of `kept`.
 void update_quick_end(TextBuffer& b) {
   assert(b.capacity - b.fresh >= SHORT_TEXT);
-  if (b.no_quick_room) {
-    b.quick_end = b.fresh;
-    return;
-  }
   const std::size_t by_capacity = b.capacity - b.fresh - SHORT_TEXT;
   const std::size_t size = buffer_size(b);
   const std::size_t by_kept = size < b.kept ? b.kept - 1 - size : 0;
@@ -98,10 +94,9 @@ void store_copy(TextBuffer& b, std::size_t start, std::size_t size) {
 
 }  // namespace
 
-TextBuffer buffer_new(std::size_t kept, bool no_quick_room) {
+TextBuffer buffer_new(std::size_t kept) {
   TextBuffer b;
   b.kept = kept;
-  b.no_quick_room = no_quick_room;
   reserve(b, INITIAL_CAPACITY);
   update_quick_end(b);
   return b;

@@ -57,9 +57,6 @@ struct TextBuffer {
   // or check the limits: quick_end + SHORT_TEXT <= capacity, and the text stays below `kept` and
   // reaches at most MAX_STREAM_TEXT with them.
   std::size_t quick_end = 0;
-  // No room at hand at all: every text takes the full path. So it is where the pieces of the
-  // text are told, which the writers do on their full paths.
-  bool no_quick_room = false;
 };
 
 // The size of the whole text, fresh bytes and repeats.
@@ -104,9 +101,8 @@ inline void buffer_commit(TextBuffer& b, std::size_t n) {
   b.fresh += n;
 }
 
-// A buffer whose texts are full at `kept` bytes; with `no_quick_room`, one whose room at hand is
-// always empty.
-TextBuffer buffer_new(std::size_t kept = SIZE_MAX, bool no_quick_room = false);
+// A buffer whose texts are full at `kept` bytes.
+TextBuffer buffer_new(std::size_t kept = SIZE_MAX);
 void buffer_clear(TextBuffer& b);
 // Sets where the texts from now on are full, for the room the output has left.
 void buffer_keep(TextBuffer& b, const Output& out);

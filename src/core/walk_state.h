@@ -21,6 +21,9 @@ namespace note_form {
 inline constexpr std::uint8_t IN_BRACE = 1;        // a brace group is open: notes by name alone
 inline constexpr std::uint8_t CALLS_PATTERNS = 2;  // note bytes call patterns, by the call mode
 inline constexpr std::uint8_t NO_LENGTH = 4;       // before any length: notes name their octave
+// The caller asked for the pieces of the text: every note takes the writer's way out of line,
+// which tells them, so that the plain form's way tests nothing for them.
+inline constexpr std::uint8_t TOLD = 8;
 }  // namespace note_form
 
 // The default values are the state every stream starts from.

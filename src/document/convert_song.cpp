@@ -22,7 +22,7 @@ Status stopped_early(const Output& out) {
 Status convert_song(Converter& c) {
   LoopGuess guess;
   if (!read_header(c) || !write_title_lines(c)) return stopped_early(c.out);
-  c.stream.text = buffer_new(SIZE_MAX, c.stream.pieces != nullptr);
+  c.stream.text = buffer_new();
   buffer_keep(c.stream.text, c.out);
   if (!write_pattern_section(c)) return stopped_early(c.out);
   for (int i = 0; i < c.song.part_count; ++i) {

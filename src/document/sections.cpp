@@ -61,7 +61,7 @@ bool write_pattern_section(Converter& c) {
   for (std::uint64_t k = 0; at + 2 <= c.song.image.size(); ++k) {
     const std::uint16_t start = read_u16(c.song.image, c.fault, at);
     reset_stream(c.stream, PATTERN_SECTION, c.options.columns);
-    c.stream.state.form = note_form::CALLS_PATTERNS | note_form::NO_LENGTH;
+    c.stream.state.form |= note_form::CALLS_PATTERNS | note_form::NO_LENGTH;
     c.stream.state.cur_length = 0;
     const PatternName name = pattern_name(k);
     emit_as(c, PieceKind::pattern_head, NO_BYTE, "!!"sv, name.view(), "g "sv);

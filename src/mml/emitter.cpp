@@ -3,7 +3,6 @@
 // single piece is longer than that by itself.
 #include "mml/emitter.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +46,9 @@ void break_line_before(Converter& c, std::int64_t size) {
 }  // namespace
 
 char* quick_place_after_break(StreamWalk& stream, std::size_t size) {
-  if (static_cast<std::int64_t>(size) <= stream.line.room) return nullptr;
+  if (static_cast<std::int64_t>(size) <= stream.line.room || stream.pieces != nullptr) {
+    return nullptr;
+  }
   char* const at = buffer_quick_place(stream.text, LINE_HEAD_SIZE + size);
   if (at == nullptr) return nullptr;
   const std::array<char, LINE_HEAD_SIZE> head = line_head(stream.part_index);
@@ -85,18 +86,6 @@ void emit_piece(Converter& c, std::string_view piece) {
   break_line_before(c, size);
   append(c, piece);
   c.stream.line.room -= size;
-}
-
-void tell_pieces_since(Converter& c, std::uint64_t at, std::int32_t offset,
-                       std::initializer_list<PieceSpan> spans) {
-  PieceLog& log = *c.stream.pieces;
-  std::uint64_t start = std::max(at, log.after_head);
-  bool first = true;
-  for (const PieceSpan& span : spans) {
-    if (first || span.size > 0) piece_add(log, start, span.kind, offset);
-    start += span.size;
-    first = false;
-  }
 }
 
 }  // namespace tobrel

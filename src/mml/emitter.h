@@ -2,6 +2,7 @@
 // lines at the column option and starts every continuation line with the part letter.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -94,12 +95,6 @@ inline void request_line_break(StreamWalk& stream) {
 // Appends one piece of text, breaking the line before it when it is due. A piece is never split.
 void emit_piece(Converter& c, std::string_view piece);
 
-// `size` bytes of the text of one kind.
-struct PieceSpan {
-  PieceKind kind;
-  std::size_t size;
-};
-
 // Where the stream's next text goes in the document; only where the caller asked for pieces.
 inline std::uint64_t piece_position(const Converter& c) {
   return c.stream.pieces->base + buffer_size(c.stream.text);
@@ -107,9 +102,14 @@ inline std::uint64_t piece_position(const Converter& c) {
 
 // Tells the pieces of the text written since `at`, made by the song's byte at `offset`: the
 // spans in order, the first of them where that text starts (after the line head that the emitter
-// wrote and told, if any); a later span of no bytes is no piece.
-void tell_pieces_since(Converter& c, std::uint64_t at, std::int32_t offset,
-                       std::initializer_list<PieceSpan> spans);
+// wrote and told, if any); a span of no bytes is no piece.
+template <std::size_t N>
+[[gnu::always_inline]] inline void tell_pieces_since(Converter& c, std::uint64_t at,
+                                                     std::int32_t offset,
+                                                     const PieceSpan (&spans)[N]) {
+  PieceLog& log = *c.stream.pieces;
+  piece_add_spans(log, std::max(at, log.after_head), offset, spans);
+}
 
 // Where `size` bytes, at most SHORT_TEXT, go on the quick path: when no line break is due before
 // them and the buffer has room at hand, one comparison for each; else nullptr, for emit_piece to
@@ -126,8 +126,9 @@ inline void quick_commit(StreamWalk& stream, std::size_t size) {
 
 // Where `size` bytes, at most SHORT_TEXT, that do not fit on the line go on the quick path: after
 // the line break, which is written at once, when the room at hand has the break and the bytes.
-// Else nullptr, with nothing written, for emit_piece to decide (where pieces are told, the room
-// at hand is empty). The writer stores them there and counts them with quick_commit.
+// Else nullptr, with nothing written, for emit_piece to decide; always where pieces are told, so
+// that the line head is told where it is written. The writer stores them there and counts them with
+// quick_commit.
 [[gnu::noinline]] char* quick_place_after_break(StreamWalk& stream, std::size_t size);
 
 // Appends a short text on the quick path; returns false, appending nothing, when it is not open.
@@ -196,7 +197,10 @@ template <class Write>
                                      const Write& write) {
   const std::uint64_t at = piece_position(c);
   const bool goes_on = write();
-  if (c.stream.writes_text && piece_position(c) > at) tell_pieces_since(c, at, offset, {{kind, 0}});
+  const std::uint64_t size = piece_position(c) - at;
+  if (c.stream.writes_text && size > 0) {
+    tell_pieces_since(c, at, offset, {{kind, static_cast<std::size_t>(size)}});
+  }
   return goes_on;
 }
 

@@ -30,12 +30,6 @@ std::int32_t event_offset(const Converter& c) {
   return static_cast<std::int32_t>(c.stream.event_at);
 }
 
-// The kind of a note's name: a note's, a rest's, or the brace close's.
-PieceKind name_kind(const NoteInfo& note) {
-  if (note.name[0] == BRACE_CLOSE_NOTE.name[0]) return PieceKind::brace;
-  return note.name[0] == note_name(REST)[0] ? PieceKind::rest : PieceKind::note;
-}
-
 // Before any length, a note names its octave outright and leaves the running state alone.
 bool write_zero_length(Converter& c, int note) {
   const std::string_view name = note_name(note);
@@ -68,20 +62,20 @@ bool write_pieces_apart(Converter& c, const OctaveMark& mark, const NoteInfo& no
   // `tell(at)` tells those of the text written since `at`.
   const auto put = [&c](std::size_t size, const auto& store, const auto& tell) {
     if (size == 0) return true;
+    const std::uint64_t start = c.stream.pieces != nullptr ? piece_position(c) : 0;
+    bool goes_on = true;
     char* at = quick_place(c.stream, size);
     if (at == nullptr) at = quick_place_after_break(c.stream, size);
     if (at != nullptr) [[likely]] {
       store(at);
       quick_commit(c.stream, size);
-      return true;
+    } else {
+      ShortText piece;
+      store(piece.bytes);
+      piece.size = static_cast<std::uint8_t>(size);
+      goes_on = emit_short_piece(c, piece);
     }
-    ShortText piece;
-    store(piece.bytes);
-    piece.size = static_cast<std::uint8_t>(size);
-    if (c.stream.pieces == nullptr) return emit_short_piece(c, piece);
-    const std::uint64_t start = piece_position(c);
-    const bool goes_on = emit_short_piece(c, piece);
-    if (piece_position(c) > start) tell(start);
+    if (c.stream.pieces != nullptr && piece_position(c) > start) tell(start);
     return goes_on;
   };
   const auto store_mark = [&mark](char* at) { std::memcpy(at, &mark, sizeof mark); };
@@ -93,11 +87,7 @@ bool write_pieces_apart(Converter& c, const OctaveMark& mark, const NoteInfo& no
     tell_pieces_since(c, at, event_offset(c), {{PieceKind::octave, mark.size}});
   };
   const auto tell_body = [&c, &note, &ending](std::uint64_t at) {
-    const std::size_t tie = ending.size > 0 && ending.text[ending.size - 1] == '&' ? 1 : 0;
-    tell_pieces_since(c, at, event_offset(c),
-                      {{name_kind(note), note.name_size},
-                       {PieceKind::length, ending.size - tie},
-                       {PieceKind::tie, tie}});
+    tell_note(c, at, 0, note, ending, false);
   };
   const auto tell_bar = [&c](std::uint64_t at) {
     tell_pieces_since(c, at, event_offset(c), {{PieceKind::space, 1}});
@@ -116,13 +106,20 @@ bool write_note_in_form(Converter& c, int note, const NoteInfo& info) {
     }
     return write_zero_length(c, note);
   }
+  const bool tells = c.stream.pieces != nullptr;
+  if (!in_brace) return write_ended(c, info, octave_step(info, w.octave), w.cur_length, tells);
+  return write_in_brace(c, note, info, tells);
+}
+
+bool write_in_brace_apart(Converter& c, int note, const NoteInfo& info, bool tells) {
+  const WalkState& w = c.stream.state;
   if (has_companion(note)) {
     const NoteInfo companion = note_info(note + w.brace_offset);
-    if (!write_note_text(c, companion, octave_step(companion, w.octave), NO_ENDING, false)) {
+    if (!write_note_text(c, companion, octave_step(companion, w.octave), NO_ENDING, false, tells)) {
       return false;
     }
   }
-  return write_note_text(c, info, octave_step(info, w.octave), NO_ENDING, false);
+  return write_note_text(c, info, octave_step(info, w.octave), NO_ENDING, false, tells);
 }
 
 bool advance_bar(Converter& c, int length) {

@@ -50,34 +50,38 @@ inline void tie_case(WalkState& w, std::uint8_t b) {
 // "!", the pattern's name, "g" and the length.
 [[gnu::noinline]] bool write_pattern_call(Converter& c, std::uint8_t b);
 
-// A note, or in call mode the call of a pattern.
-[[gnu::always_inline]] inline bool note_case(Converter& c, std::uint8_t b) {
+// A note, or in call mode the call of a pattern, of the event at `event`.
+[[gnu::always_inline]] inline bool note_case(Converter& c, std::uint8_t b,
+                                             const std::uint8_t* event) {
   // Notes and pattern calls move no loop point: the first walk of a part passes them by.
   if (!c.stream.writes_text) return true;
   const WalkState& w = c.stream.state;
   const NoteInfo& info = BYTE_NOTES[b - FIRST_NOTE];
   if (w.form != 0) [[unlikely]] {
+    // The writers out of line name the event in the pieces they tell and in a fault.
+    c.stream.event_at = offset_in(c.song, event);
     if ((w.form & note_form::CALLS_PATTERNS) != 0) return write_pattern_call(c, b);
-    if (w.form == note_form::IN_BRACE) return write_in_brace(c, b - NOTE_BYTE_BIAS, info);
+    if (w.form == note_form::IN_BRACE) return write_in_brace(c, b - NOTE_BYTE_BIAS, info, false);
     return write_note_in_form(c, b - NOTE_BYTE_BIAS, info);
   }
   // Every note byte names a note above 0, which changes the octave to its own.
   static_assert(FIRST_NOTE - NOTE_BYTE_BIAS > 0);
-  return write_ended(c, info, info.octave - w.octave, w.cur_length);
+  return write_ended(c, info, info.octave - w.octave, w.cur_length, false);
 }
 
-[[gnu::always_inline]] inline bool rest_case(Converter& c) {
-  return write_note(c, REST, BYTE_NOTES[REST_BYTE - FIRST_NOTE]);
+[[gnu::always_inline]] inline bool rest_case(Converter& c, const std::uint8_t* event) {
+  return write_note(c, REST, BYTE_NOTES[REST_BYTE - FIRST_NOTE], event);
 }
 
-[[gnu::always_inline]] inline bool brace_open_case(Converter& c, std::uint8_t b) {
+[[gnu::always_inline]] inline bool brace_open_case(Converter& c, std::uint8_t b,
+                                                   const std::uint8_t* event) {
   c.stream.state.form |= note_form::IN_BRACE;
-  return emit_as(c, PieceKind::brace, static_cast<std::int32_t>(c.stream.event_at),
+  return emit_as(c, PieceKind::brace, static_cast<std::int32_t>(offset_in(c.song, event)),
                  ShortText{{EVENT_BYTES[b].letter}, 1});
 }
 
-[[gnu::always_inline]] inline bool brace_close_case(Converter& c) {
-  return write_brace_close(c);
+[[gnu::always_inline]] inline bool brace_close_case(Converter& c, const std::uint8_t* event) {
+  return write_brace_close(c, event);
 }
 
 // Whether the byte begins a command of one operand byte written as its letter and the operand.
@@ -95,16 +99,20 @@ inline constexpr std::array<bool, 256> BYTE_VALUES = [] {
 
 // The letter and the operand, signed or not, in decimal.
 [[gnu::always_inline]] inline bool byte_value_case(Converter& c, std::uint8_t b,
-                                                   std::uint8_t operand) {
+                                                   std::uint8_t operand,
+                                                   const std::uint8_t* event) {
   if (!c.stream.writes_text) return true;
-  const EventByte& e = EVENT_BYTES[b];
-  const int value = e.operands == Operands::s8 ? static_cast<std::int8_t>(operand) : operand;
-  const piece_parts::ByteDecimal& d =
-      piece_parts::BYTE_DECIMALS[static_cast<std::size_t>(value - piece_parts::LOWEST_BYTE_VALUE)];
-  char* at = buffer_quick_room(c.stream.text).at;
-  at[0] = e.letter;
-  std::memcpy(at + 1, d.text, sizeof d.text);
-  return emit_stored(c, std::size_t{1} + d.size);
+  const auto offset = static_cast<std::int32_t>(offset_in(c.song, event));
+  return told(c, PieceKind::command, offset, [&c, b, operand] {
+    const EventByte& e = EVENT_BYTES[b];
+    const int value = e.operands == Operands::s8 ? static_cast<std::int8_t>(operand) : operand;
+    const piece_parts::ByteDecimal& d = piece_parts::BYTE_DECIMALS[static_cast<std::size_t>(
+        value - piece_parts::LOWEST_BYTE_VALUE)];
+    char* at = buffer_quick_room(c.stream.text).at;
+    at[0] = e.letter;
+    std::memcpy(at + 1, d.text, sizeof d.text);
+    return emit_stored(c, std::size_t{1} + d.size);
+  });
 }
 
 bool note_command_case(Converter& c, Bytes operands);
@@ -130,12 +138,13 @@ bool octave_shift_case(Converter& c, Bytes operands);
 // the case straight from its full way.
 inline bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes operands,
                           std::uint32_t& next) {
+  const std::uint8_t* const event_byte = c.song.image.data() + c.stream.event_at;
   switch (event) {
     case Event::terminator: return terminator_case(c, next);
     case Event::length: length_case(c.stream.state, b); return true;
     case Event::long_length: length_case(c.stream.state, long_length(operands[0])); return true;
-    case Event::note: return note_case(c, b);
-    case Event::rest: return rest_case(c);
+    case Event::note: return note_case(c, b, event_byte);
+    case Event::rest: return rest_case(c, event_byte);
     case Event::quantize: return quantize_case(c, b, operands);
     case Event::end_with_loop: end_with_loop_case(c.stream, operands); return false;
     case Event::call: return call_case(c, operands, next);
@@ -144,8 +153,8 @@ inline bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes opera
     case Event::value: return value_case(c, b, operands);
     case Event::note_command: return note_command_case(c, operands);
     case Event::brace_offset: brace_offset_case(c.stream.state, operands); return true;
-    case Event::brace_open: return brace_open_case(c, b);
-    case Event::brace_close: return brace_close_case(c);
+    case Event::brace_open: return brace_open_case(c, b, event_byte);
+    case Event::brace_close: return brace_close_case(c, event_byte);
     case Event::call_mode: return call_mode_case(c, b, operands);
     case Event::tie_on:
     case Event::tie_off: tie_case(c.stream.state, b); return true;

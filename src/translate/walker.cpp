@@ -20,10 +20,8 @@ namespace {
 
 // Where the events taken at once stop for the record to check, from `at` on: the end of the
 // image, the loop point when it lies ahead (its mark is due there), and no further than the events
-// left below the limit, since each event takes a byte; at once where pieces are told.
+// left below the limit, since each event takes a byte.
 std::uint32_t bound_from(const Converter& c, std::uint32_t at) {
-  // Where pieces are told, every event takes the full way, which names the event's offset.
-  if (c.stream.pieces != nullptr) return at;
   std::uint64_t bound = std::min<std::uint64_t>(c.song.image.size(), at + (MAX_EVENTS - c.events));
   const auto loop_point = static_cast<std::uint32_t>(c.stream.loop_point);
   if (loop_point != 0 && loop_point >= at) bound = std::min<std::uint64_t>(bound, loop_point);
@@ -84,27 +82,29 @@ void walk_stream(Converter& c, std::uint32_t start) {
     const std::uint8_t* counted = at;  // the events before it are counted in the record
     bool goes_on = true;
     while (at < bound) {
+      // The cases that may tell pieces take the event's place, whose offset they work out only
+      // where they tell them.
       const std::uint8_t* const event = at;
       const std::uint8_t b = *at;
       if (is_note_byte(b)) {
-        goes_on = note_case(c, b);
+        goes_on = note_case(c, b, event);
       } else if (is_length_byte(b)) {
         length_case(c.stream.state, b);
       } else if (b == TIE_ON || b == TIE_OFF) {
         tie_case(c.stream.state, b);
       } else if (b == REST_BYTE) {
-        goes_on = rest_case(c);
+        goes_on = rest_case(c, event);
       } else if (b == BRACE_OPEN) {
-        goes_on = brace_open_case(c, b);
+        goes_on = brace_open_case(c, b, event);
       } else if (b == BRACE_CLOSE) {
-        goes_on = brace_close_case(c);
+        goes_on = brace_close_case(c, event);
       } else if (b == LONG_LENGTH && at + 1 < bound) {
         // An operand at the bound is the record's to check.
         length_case(c.stream.state, long_length(at[1]));
         ++at;
         ++counted;
       } else if (BYTE_VALUES[b] && at + 1 < bound) {
-        goes_on = byte_value_case(c, b, at[1]);
+        goes_on = byte_value_case(c, b, at[1], event);
         ++at;
         ++counted;
       } else {
@@ -114,7 +114,7 @@ void walk_stream(Converter& c, std::uint32_t start) {
       if (!goes_on) [[unlikely]] {
         // The text passed its limit: the writer recorded the fault, and the walker, which alone
         // knows the event it took at once, where it stands.
-        c.fault.offset = static_cast<std::uint32_t>(event - image);
+        c.fault.offset = offset_in(c.song, event);
         c.events += static_cast<std::uint64_t>(at - counted);
         return;
       }
