@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace tobrel {
@@ -46,12 +47,24 @@ void piece_copy(PieceLog& log, std::uint64_t from, std::uint64_t size, std::uint
   const auto last = static_cast<std::size_t>(std::lower_bound(stream, end, from + size) - a.start);
   reserve(a, last - first);
   const std::uint64_t shift = to - from;
-  for (std::size_t i = first; i < last && a.start[i] + shift <= MAX_PIECED_TEXT; ++i) {
-    a.start[a.count] = static_cast<std::uint32_t>(a.start[i] + shift);
-    a.offset[a.count] = a.offset[i];
-    a.kind[a.count] = a.kind[i];
-    ++a.count;
-  }
+  // The pieces moved past 32 bits are left out: those from the first start past the limit less
+  // the shift on, since the starts ascend.
+  const std::uint32_t* const copied = a.start + first;
+  const std::size_t kept =
+      shift > MAX_PIECED_TEXT
+          ? 0
+          : static_cast<std::size_t>(
+                std::upper_bound(copied, copied + (last - first), MAX_PIECED_TEXT - shift) -
+                copied);
+  // The arrays are null until the first piece.
+  if (kept == 0) return;
+  // Plain loops over arrays of their own, which the compiler turns into copies of many at once.
+  const auto by = static_cast<std::uint32_t>(shift);
+  std::uint32_t* const starts = a.start + a.count;
+  for (std::size_t i = 0; i < kept; ++i) starts[i] = copied[i] + by;
+  std::memcpy(a.offset + a.count, a.offset + first, kept * sizeof *a.offset);
+  std::memcpy(a.kind + a.count, a.kind + first, kept * sizeof *a.kind);
+  a.count += kept;
 }
 
 }  // namespace tobrel
