@@ -82,9 +82,11 @@ struct PieceSpan {
 // Adds the pieces of the spans, in order from `start`, all made by the song's byte at `offset`; a
 // span of no bytes is no piece. Where the arrays have room for them all and they start within 32
 // bits, each span is stored whether it has bytes or not, and counted only when it has: a note's
-// spans of no bytes (the octave mark, the tie) cost no branch.
-// The count of spans is the compiler's, and the code inline, so that the stores are laid out one
-// after the other with the spans' sizes and kinds as the caller has them.
+// spans of no bytes (the octave mark, the tie) cost no branch. The offset, the same for them all,
+// goes into as many entries as there are spans at once, with the few wide stores that the
+// compiler makes of the loop. The count of spans is the compiler's, and the code inline, so that
+// the stores are laid out one after the other with the spans' sizes and kinds as the caller has
+// them.
 template <std::size_t N>
 [[gnu::always_inline]] inline void piece_add_spans(PieceLog& log, std::uint64_t start,
                                                    std::int32_t offset,
@@ -104,9 +106,9 @@ template <std::size_t N>
   std::int32_t* const offsets = a.offset;
   std::uint8_t* const kinds = a.kind;
   std::size_t n = a.count;
+  for (std::size_t k = 0; k < N; ++k) offsets[n + k] = offset;
   for (const PieceSpan& span : spans) {
     starts[n] = static_cast<std::uint32_t>(start);
-    offsets[n] = offset;
     kinds[n] = static_cast<std::uint8_t>(span.kind);
     n += span.size > 0 ? 1 : 0;
     start += span.size;
