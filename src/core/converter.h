@@ -124,6 +124,11 @@ enum class Status { ok, malformed, stopped };
 Converter make_converter(const Options& options, std::span<const std::uint8_t> song, Output out,
                          Shortcuts shortcuts = {});
 
+// Where the image holds the class byte of the event being handled.
+inline const std::uint8_t* event_place(const Converter& c) {
+  return c.song.image.data() + c.stream.event_at;
+}
+
 // The bytes that fit on a line from `column` on before it reaches the column option `columns`;
 // none, or fewer than none, for a column option of 0 or less.
 inline std::int64_t line_room(std::int64_t column, std::int64_t columns) {

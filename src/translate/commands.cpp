@@ -93,7 +93,7 @@ bool write_pattern_call(Converter& c, std::uint8_t b) {
 bool note_command_case(Converter& c, Bytes operands) {
   const int n = operands[0];
   const int note = n < 128 ? n : n - NOTE_BYTE_BIAS;
-  return write_note(c, note, note_info(note), c.song.image.data() + c.stream.event_at);
+  return write_note(c, note, note_info(note), event_place(c));
 }
 
 bool terminator_case(Converter& c, std::uint32_t& next) {
@@ -150,8 +150,7 @@ bool value_case(Converter& c, std::uint8_t b, Bytes operands) {
   const EventByte& e = EVENT_BYTES[b];
   switch (e.operands) {
     case Operands::u8:
-    case Operands::s8:
-      return byte_value_case(c, b, operands[0], c.song.image.data() + c.stream.event_at);
+    case Operands::s8: return byte_value_case(c, b, operands[0], event_place(c));
     case Operands::four_u8:
       return emit_as(c, PieceKind::command, event_offset(c), e.letter_text(), operands[0], ","sv,
                      operands[1], ","sv, operands[2], ","sv, operands[3]);

@@ -138,7 +138,7 @@ bool octave_shift_case(Converter& c, Bytes operands);
 // the case straight from its full way.
 inline bool take_full_way(Converter& c, Event event, std::uint8_t b, Bytes operands,
                           std::uint32_t& next) {
-  const std::uint8_t* const event_byte = c.song.image.data() + c.stream.event_at;
+  const std::uint8_t* const event_byte = event_place(c);
   switch (event) {
     case Event::terminator: return terminator_case(c, next);
     case Event::length: length_case(c.stream.state, b); return true;
